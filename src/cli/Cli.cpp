@@ -1,0 +1,79 @@
+#include "Cli.h"
+
+#include "CliCommand.h"
+#include "KvError.h"
+#include "ProgramPath.h"
+#include "VersionTable.h"
+
+namespace {
+
+QString Usage()
+{
+    QString text = QStringLiteral("usage: kv2907 [--version | --help] <command> [arguments] [--settings FILE]\n"
+                                  "\ncommands:\n");
+    for (const TCliCommand& cmd : CliCommands())
+        text += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(QString::fromLatin1(cmd.name), QString::fromLatin1(cmd.synopsis),
+                         QString::fromLatin1(cmd.summary));
+    text += QStringLiteral("\n--settings FILE: use FILE and the credentials and data beside it, as the "
+                           "tool would if it were FILE without \".ini\".\n");
+    return text;
+}
+
+// Takes "--settings FILE" out of args; false when FILE is missing.
+bool TakeSettingsOption(QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--settings"));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    QString file = args.at(at + 1);
+    if (file.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+        file.chop(4);
+    SetProgramPath(file);
+    args.remove(at, 2);
+    return true;
+}
+
+} // namespace
+
+int RunCli(const QStringList& argsIn, const TCliIo& io)
+{
+    QStringList args = argsIn;
+    if (args.isEmpty()) {
+        io.err->write(Usage().toUtf8());
+        return kExitUsage;
+    }
+    const QString first = args.takeFirst();
+    if (first == QLatin1String("--version")) {
+        io.PrintLine(QStringLiteral("kv2907 ") + QStringLiteral(KV_VERSION_STRING));
+        return kExitOk;
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        io.Print(Usage());
+        return kExitOk;
+    }
+    for (const TCliCommand& cmd : CliCommands()) {
+        if (first != QLatin1String(cmd.name))
+            continue;
+        if (!TakeSettingsOption(args)) {
+            io.Error(QStringLiteral("kv2907: --settings needs a file"));
+            return kExitUsage;
+        }
+        try {
+            return cmd.run(args, io);
+        } catch (const TUsageError& e) {
+            io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message));
+            io.Error(QStringLiteral("usage: kv2907 %1 %2").arg(QString::fromLatin1(cmd.name),
+                                                               QString::fromLatin1(cmd.synopsis)));
+            return kExitUsage;
+        } catch (const KvError& e) {
+            io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message()));
+            return kExitFailure;
+        }
+    }
+    io.Error(QStringLiteral("kv2907: unknown command \"%1\"").arg(first));
+    io.err->write(Usage().toUtf8());
+    return kExitUsage;
+}

@@ -1,0 +1,34 @@
+#include "HexBytes.h"
+
+#include "KvError.h"
+
+namespace {
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+int HexToBytes(const QString& text, QByteArray& bytes)
+{
+    const QString upper = text.toUpper();
+    if (upper.size() % 2 != 0)
+        return -1;
+    QByteArray out(upper.size() / 2, '\0');
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const int hi = HexDigit(upper.at(2 * i));
+        const int lo = HexDigit(upper.at(2 * i + 1));
+        if (hi < 0 || lo < 0)
+            RaiseError(QStringLiteral("'$%1' is not a valid integer value").arg(upper.mid(2 * i, 2)));
+        out[i] = static_cast<char>(hi * 16 + lo);
+    }
+    bytes = out;
+    return static_cast<int>(out.size());
+}

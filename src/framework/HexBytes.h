@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Converts hex text (either case) into bytes. Returns the byte count, or -1 for a text of odd
+// length (bytes is then left as it was). A pair that is not hex raises KvError.
+int HexToBytes(const QString& text, QByteArray& bytes);

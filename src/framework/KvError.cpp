@@ -1,0 +1,6 @@
+#include "KvError.h"
+
+void RaiseError(const QString& msg)
+{
+    throw KvError(msg);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The application library in one include.
+#include "Ansi.h"
+#include "AppIni.h"
+#include "CleanName.h"
+#include "DayCount.h"
+#include "FormSettings.h"
+#include "HexBytes.h"
+#include "KVIniFile.h"
+#include "KvError.h"
+#include "LibLifecycle.h"
+#include "NumberText.h"
+#include "PercentCodec.h"
+#include "ProgramPath.h"
+#include "TextFileCodec.h"
+#include "TextTrim.h"
+#include "Tokens.h"
+#include "WindowColors.h"
+#include "ZStream.h"

@@ -1,0 +1,16 @@
+#include "TempProgram.h"
+
+#include "AppIni.h"
+#include "ProgramPath.h"
+
+TempProgram::TempProgram(const QString& exeName) : m_previous(ProgramPath())
+{
+    ReleaseAppIni();
+    SetProgramPath(m_dir.filePath(exeName));
+}
+
+TempProgram::~TempProgram()
+{
+    ReleaseAppIni();
+    SetProgramPath(m_previous);
+}
