@@ -9,8 +9,9 @@ namespace {
 
 QString Usage()
 {
-    QString text = QStringLiteral("usage: kv2907 [--version | --help] <command> [arguments] [--settings FILE]\n"
-                                  "\ncommands:\n");
+    QString text =
+        QStringLiteral("usage: kv2907 [--version | --help] <command> [arguments] [--settings FILE]\n"
+                       "\ncommands:\n");
     for (const TCliCommand& cmd : CliCommands())
         text += QStringLiteral("  %1 %2\n      %3\n")
                     .arg(QString::fromLatin1(cmd.name), QString::fromLatin1(cmd.synopsis),
@@ -65,8 +66,8 @@ int RunCli(const QStringList& argsIn, const TCliIo& io)
             return cmd.run(args, io);
         } catch (const TUsageError& e) {
             io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message));
-            io.Error(QStringLiteral("usage: kv2907 %1 %2").arg(QString::fromLatin1(cmd.name),
-                                                               QString::fromLatin1(cmd.synopsis)));
+            io.Error(QStringLiteral("usage: kv2907 %1 %2")
+                         .arg(QString::fromLatin1(cmd.name), QString::fromLatin1(cmd.synopsis)));
             return kExitUsage;
         } catch (const KvError& e) {
             io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message()));

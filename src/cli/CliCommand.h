@@ -3,7 +3,6 @@
 #include "CliIo.h"
 
 #include <QStringList>
-
 #include <span>
 
 // One subcommand of the companion. args holds what follows the subcommand's name, with the

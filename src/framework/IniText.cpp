@@ -49,7 +49,7 @@ bool Same(const QString& a, const QString& b)
 TIniText::TIniText(const QString& text)
 {
     m_eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n")
-                                                                      : QStringLiteral("\n");
+                                                                   : QStringLiteral("\n");
     QString body = text;
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_finalEol = body.isEmpty() || body.endsWith('\n');

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The parsed lines of a profile file and the edits a write makes on them. Every line is kept as

@@ -8,7 +8,11 @@
 
 namespace {
 
-enum class BinaryDigits { NonZeroIsOne, CodeMinus48 };
+enum class BinaryDigits
+{
+    NonZeroIsOne,
+    CodeMinus48
+};
 
 // Reads a plain number: optional sign, then decimal digits or "$" and hex digits. Hex texts may
 // use all bits of the target width, as the platform's own conversion allows.
@@ -74,7 +78,8 @@ std::optional<QString> Normalize(const QString& raw, BinaryDigits digits)
         s.chop(1);
         int64_t value = 0;
         for (QChar ch : s) {
-            const int digit = digits == BinaryDigits::NonZeroIsOne ? (ch != '0' ? 1 : 0) : int(ch.unicode()) - 48;
+            const int digit =
+                digits == BinaryDigits::NonZeroIsOne ? (ch != '0' ? 1 : 0) : int(ch.unicode()) - 48;
             if (__builtin_mul_overflow(value, 2, &value) || __builtin_add_overflow(value, digit, &value) ||
                 value > std::numeric_limits<T>::max() || value < std::numeric_limits<T>::min())
                 return std::nullopt;

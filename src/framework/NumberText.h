@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // Number texts as the device, the key server and the settings write them: decimal, "$" or "0x"

@@ -9,8 +9,19 @@ bool NeedsEscape(char16_t u, bool space)
     if (space && u == ' ')
         return true;
     switch (u) {
-    case '"': case '%': case '*': case ',': case '.': case '/': case ':':
-    case ';': case '=': case '[': case '\\': case ']': case '|':
+    case '"':
+    case '%':
+    case '*':
+    case ',':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '[':
+    case '\\':
+    case ']':
+    case '|':
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 #include "Ansi.h"
 #include "AppIni.h"
 #include "CleanName.h"
+#include "Clock.h"
 #include "DayCount.h"
 #include "FormSettings.h"
 #include "HexBytes.h"

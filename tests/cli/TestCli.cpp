@@ -2,7 +2,6 @@
 #include "VersionTable.h"
 
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 TEST(Cli, VersionPrintsNameAndVersion)

@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -81,9 +79,10 @@ TEST(KVIniFile, ValueEncodings)
         bool asBool; // default false
     };
     const Case cases[] = {
-        {"12", 12, true},     {"-7", -7, true},         {"0x1F", 31, true},   {"$1F", 31, true},
-        {"0xFFFFFFFF", -1, true}, {"0", 0, false},      {"7", 7, true},       {"yes", 99, false},
-        {"", 99, false},      {"12abc", 99, false},     {"4294967295", 99, false}, {" 5 ", 5, true},
+        {"12", 12, true},     {"-7", -7, true},          {"0x1F", 31, true},
+        {"$1F", 31, true},    {"0xFFFFFFFF", -1, true},  {"0", 0, false},
+        {"7", 7, true},       {"yes", 99, false},        {"", 99, false},
+        {"12abc", 99, false}, {"4294967295", 99, false}, {" 5 ", 5, true},
     };
     TempProgram prog;
     for (const Case& c : cases) {
@@ -123,7 +122,7 @@ TEST(KVIniFile, WritesKeepEverythingElseInTheFile)
     TKVIniFile& ini = AppIni();
     EXPECT_EQ(ini.ReadString("ALPHA", "two", ""), "quoted");
 
-    ini.WriteString("alpha", "ONE", "10"); // replaces in place, keeps the file's spelling
+    ini.WriteString("alpha", "ONE", "10");  // replaces in place, keeps the file's spelling
     ini.WriteString("Alpha", "Three", "3"); // appended after the section's last line
     ini.WriteString("New", "K", "v");       // new section at the end
     EXPECT_EQ(ReadAll(SettingsPath()), QByteArray("; written by hand\r\n"
@@ -233,7 +232,9 @@ TEST(KVIniFile, ConcurrentWritersLoseNothing)
     TKVIniFile ini(SettingsPath());
     for (int t = 0; t < kThreads; ++t)
         for (int k = 0; k < kKeys; ++k)
-            EXPECT_EQ(ini.ReadInteger(QStringLiteral("T%1").arg(t % 2), QStringLiteral("k%1_%2").arg(t).arg(k), -1), k);
+            EXPECT_EQ(
+                ini.ReadInteger(QStringLiteral("T%1").arg(t % 2), QStringLiteral("k%1_%2").arg(t).arg(k), -1),
+                k);
 }
 
 TEST(FormSettings, OwnSectionOrGlobal)

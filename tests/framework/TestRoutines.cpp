@@ -8,9 +8,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
-
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 TEST(GetToken, SplitsAtFirstSeparator)
@@ -73,8 +71,16 @@ TEST(NumberText, Formats)
         int value;
     };
     const Case good[] = {
-        {"12", 12},   {"0x1F", 31},  {"$1F", 31},   {"1Fh", 31},       {"0b101", 5},         {"101b", 5},
-        {" 7 ", 7},   {"-3", -3},    {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"12", 12},
+        {"0x1F", 31},
+        {"$1F", 31},
+        {"1Fh", 31},
+        {"0b101", 5},
+        {"101b", 5},
+        {" 7 ", 7},
+        {"-3", -3},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
     };
     for (const Case& c : good) {
         EXPECT_EQ(StrToIntX(c.text), c.value) << c.text;
@@ -143,7 +149,8 @@ TEST(ZStream, RoundTripAndZlibFormat)
     uLongf size = static_cast<uLongf>(data.size());
     QByteArray check(data.size(), '\0');
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(check.data()), &size,
-                         reinterpret_cast<const Bytef*>(stream.constData()), static_cast<uLong>(stream.size())),
+                         reinterpret_cast<const Bytef*>(stream.constData()),
+                         static_cast<uLong>(stream.size())),
               Z_OK);
     EXPECT_EQ(check, data);
     DecompressStream(stream);

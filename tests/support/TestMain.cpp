@@ -1,5 +1,4 @@
 #include <QtGlobal>
-
 #include <gtest/gtest.h>
 
 #ifdef KV_TEST_GUI

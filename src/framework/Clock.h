@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+
+// The program's view of time: the local wall clock and a monotonic millisecond tick. Code asks the
+// static face; tests install an instance of their own (see tests/support/MockClock.h), so ages,
+// prefixes and time-outs are tested without sleeping.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+
+    static QDateTime currentDateTime(); // local time
+    static QDateTime currentDateTimeUtc();
+    static qint64 tickMs(); // monotonic milliseconds, as a tick count
+
+protected:
+    Clock() = default;
+
+    virtual QDateTime currentDateTimeUtcImpl() const;
+    virtual qint64 tickMsImpl() const;
+
+    // The instance the static face uses; nullptr restores the system clock. Not thread-safe:
+    // tests swap clocks while no worker thread runs.
+    static void setInstance(Clock* clock);
+    static const Clock& instance();
+};
