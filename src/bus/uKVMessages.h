@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KVMessageRec.h"
+#include "MsgFifo.h"
+
+#include <QString>
+#include <cstdint>
+
+// The process-wide message bus. Each consumer registers a queue with a filter (a string of module
+// ids; empty takes everything) and keeps the handle for life; a record published by any thread is
+// copied into every queue whose filter accepts its module id. No operation reports an error: an
+// unknown handle reads false and changes nothing, a record no filter accepts is dropped.
+
+// Creates and registers a queue; the handle counts on from [MsgBuffer] LastHandle in the settings.
+int32_t NewMsgBuffer(const QString& Filter);
+
+void SetMsgFilter(int32_t Handle, const QString& Filter);
+
+// Takes the oldest record of that queue; false (MR unchanged) when it is empty or unknown.
+bool ReadMsg(int32_t Handle, TKVMessageRec& MR);
+
+void PostMsg(QChar ModID, int32_t Code, const QString& Msg, uint32_t Color);
+void PostMsgRec(const TKVMessageRec& MR);
+
+// At program end: releases every queue and empties the registry.
+void FreeMsgBuffers();
