@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A firmware file (".ehx"): header lines, then Intel HEX records, as text in the system's 8-bit
+// code page with lines ended by CR LF or a bare LF.
+
+// The largest file read. A complete image written as one-byte records takes about 2 MiB; the
+// bound keeps a wrong or damaged file from taking unbounded memory.
+inline constexpr qint64 kMaxEhxFileSize = 16 * 1024 * 1024;
+
+// The lines of fileName without their line ends. Raises KvError when the file cannot be opened
+// or read, or is larger than kMaxEhxFileSize.
+QStringList ReadEhxLines(const QString& fileName);

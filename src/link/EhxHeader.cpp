@@ -1,0 +1,38 @@
+#include "EhxHeader.h"
+
+#include "EhxFile.h"
+#include "TextTrim.h"
+
+TEhxHeader ParseEhxHeader(const QStringList& lines)
+{
+    TEhxHeader header;
+    for (const QString& line : lines) {
+        if (line.startsWith(':'))
+            break;
+        if (line.isEmpty())
+            continue;
+        const QString value = TrimText(line.mid(1));
+        switch (line.at(0).unicode()) {
+        case 'F':
+            header.FWID = value;
+            break;
+        case 'H':
+            header.HWID = value;
+            break;
+        case 'S':
+            header.shortdesc = value;
+            break;
+        case '|':
+            header.longdesc += value + QStringLiteral("\r\n");
+            break;
+        default:
+            break;
+        }
+    }
+    return header;
+}
+
+TEhxHeader ReadEhxHeader(const QString& fileName)
+{
+    return ParseEhxHeader(ReadEhxLines(fileName));
+}
