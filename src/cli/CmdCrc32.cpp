@@ -1,0 +1,31 @@
+#include "CliCommand.h"
+#include "Crc32.h"
+#include "KvError.h"
+
+#include <QFile>
+
+// kv2907 crc32 [FILE]: the standard CRC-32 of FILE or of standard input.
+int CmdCrc32(const QStringList& args, const TCliIo& io)
+{
+    if (args.size() > 1)
+        throw TUsageError{QStringLiteral("too many arguments")};
+    QFile file;
+    QIODevice* in = io.in;
+    if (!args.isEmpty()) {
+        file.setFileName(args.first());
+        if (!file.open(QIODevice::ReadOnly))
+            RaiseError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
+        in = &file;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (;;) {
+        const QByteArray chunk = in->read(1 << 16);
+        if (chunk.isEmpty())
+            break;
+        CrcUpdate(crc, chunk);
+    }
+    if (file.isOpen() && file.error() != QFileDevice::NoError)
+        RaiseError(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    io.PrintLine(QStringLiteral("%1").arg(~crc, 8, 16, QLatin1Char('0')).toUpper());
+    return kExitOk;
+}

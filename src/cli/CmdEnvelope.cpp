@@ -1,0 +1,23 @@
+#include "AesStream.h"
+#include "CliCommand.h"
+#include "HexArg.h"
+
+// kv2907 envelope seal|open KEYHEX: standard input to its envelope (seal) or an envelope to its
+// content (open), on standard output. A damaged envelope writes nothing and fails.
+int CmdEnvelope(const QStringList& args, const TCliIo& io)
+{
+    if (args.size() != 2)
+        throw TUsageError{QStringLiteral("expected seal|open and KEYHEX")};
+    const QString mode = args.at(0);
+    if (mode != QLatin1String("seal") && mode != QLatin1String("open"))
+        throw TUsageError{QStringLiteral("unknown mode \"%1\"").arg(mode)};
+    const TAesKey key = KeyArgument(args.at(1));
+
+    QByteArray stream = io.in->readAll();
+    if (mode == QLatin1String("seal"))
+        AesEncryptStream(stream, key);
+    else
+        AesDecryptStream(stream, key);
+    io.out->write(stream);
+    return kExitOk;
+}

@@ -1,0 +1,25 @@
+#include "HexArg.h"
+
+#include "CliCommand.h"
+#include "HexBytes.h"
+
+QByteArray HexArgument(const QString& text, const QString& what)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            throw TUsageError{QStringLiteral("%1 must be hex digits").arg(what)};
+    }
+    QByteArray bytes;
+    if (HexToBytes(text, bytes) < 0)
+        throw TUsageError{QStringLiteral("%1 must have an even number of hex digits").arg(what)};
+    return bytes;
+}
+
+TAesKey KeyArgument(const QString& text)
+{
+    const QByteArray bytes = HexArgument(text, QStringLiteral("KEYHEX"));
+    if (bytes.size() != 16)
+        throw TUsageError{QStringLiteral("KEYHEX must be 32 hex digits")};
+    return AesKeyFromBytes(bytes);
+}
