@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeySvrDefaults.h"
 #include "KvDefaults.h"
 
 #include <QByteArray>
@@ -17,6 +18,14 @@ struct TSecret
 namespace Secrets {
 inline constexpr TSecret DeviceLinkKey{"Keys", "DeviceLinkKey", KvDefaults::DeviceLinkKey};
 inline constexpr TSecret DeviceKeysKey{"Keys", "DeviceKeysKey", KvDefaults::DeviceKeysKey};
+// The key server's (KeySvrDefaults.h): the KeySvr cipher texts, the SvrComm password, and the
+// operator's account password.
+inline constexpr TSecret KeySvrRequestKey{"Keys", "KeySvrRequestKey", KeySvrDefaults::RequestKey};
+inline constexpr TSecret KeySvrRequestIV{"Keys", "KeySvrRequestIV", KeySvrDefaults::RequestIV};
+inline constexpr TSecret KeySvrReplyKey{"Keys", "KeySvrReplyKey", KeySvrDefaults::ReplyKey};
+inline constexpr TSecret KeySvrReplyIV{"Keys", "KeySvrReplyIV", KeySvrDefaults::ReplyIV};
+inline constexpr TSecret SvrCommPassword{"Keys", "SvrCommPassword", KeySvrDefaults::SvrCommPassword};
+inline constexpr TSecret KeysToolPwd{"KeysTool", "Pwd", KeySvrDefaults::AccountPassword};
 } // namespace Secrets
 
 // The credentials file: the program path with ".cred", beside the settings file.

@@ -1,0 +1,62 @@
+#include "KeysSettings.h"
+
+#include "AppIni.h"
+
+namespace {
+
+const QString kSvrComm = QStringLiteral("SvrComm");
+const QString kKeysTool = QStringLiteral("KeysTool");
+
+QString ReadWriteBack(const QString& section, const QString& key, const QString& def)
+{
+    const QString value = AppIni().ReadString(section, key, def);
+    AppIni().WriteString(section, key, value);
+    return value;
+}
+
+} // namespace
+
+namespace KeysSettings {
+
+QString SvrCommAddress()
+{
+    return ReadWriteBack(kSvrComm, QStringLiteral("URL"), QStringLiteral("127.0.0.1:8088"));
+}
+
+int SvrCommConnectTimeoutMs()
+{
+    return AppIni().ReadInteger(kSvrComm, QStringLiteral("ConnectTimeout"), 3000);
+}
+
+int SvrCommTimeoutMs()
+{
+    return AppIni().ReadInteger(kSvrComm, QStringLiteral("Timeout"), 30000);
+}
+
+QString KeyserverUrl1()
+{
+    return ReadWriteBack(kKeysTool, QStringLiteral("URL1"),
+                         QStringLiteral("http://keys.kvsensors.example:81"));
+}
+
+QString KeyserverUrl2()
+{
+    return ReadWriteBack(kKeysTool, QStringLiteral("URL2"), QStringLiteral("http://127.0.0.1"));
+}
+
+int KeySvrTimeoutMs()
+{
+    return AppIni().ReadInteger(kKeysTool, QStringLiteral("Timeout"), 30000);
+}
+
+QString ListenAddress()
+{
+    return AppIni().ReadString(kKeysTool, QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
+}
+
+int ListenPort()
+{
+    return AppIni().ReadInteger(kKeysTool, QStringLiteral("ListenPort"), 3001);
+}
+
+} // namespace KeysSettings
