@@ -1,0 +1,67 @@
+#include "SimPty.h"
+
+#include "KvError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    RaiseError(
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+} // namespace
+
+TSimPty::TSimPty()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0)
+        Fail("posix_openpt");
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        Fail("grantpt/unlockpt");
+    char name[128];
+    if (ptsname_r(m_master, name, sizeof name) != 0)
+        Fail("ptsname");
+    m_devicePath = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (m_slave < 0)
+        Fail("open device end");
+    // Raw from the start: no echo of what the device sends, no line editing, no CR/LF mapping.
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) != 0)
+        Fail("tcgetattr");
+    cfmakeraw(&tio);
+    if (tcsetattr(m_slave, TCSANOW, &tio) != 0)
+        Fail("tcsetattr");
+}
+
+TSimPty::~TSimPty()
+{
+    if (!m_link.isEmpty())
+        QFile::remove(m_link);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+}
+
+void TSimPty::MakeLink(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        QFile::remove(path);
+    else if (info.exists())
+        RaiseError(path + QStringLiteral(" exists and is not a link"));
+    if (!QFile::link(m_devicePath, path))
+        RaiseError(QStringLiteral("cannot make the link ") + path);
+    m_link = path;
+}
