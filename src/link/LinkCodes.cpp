@@ -1,0 +1,17 @@
+#include "LinkCodes.h"
+
+QString DeviceCodeName(uint8_t code)
+{
+    switch (code) {
+    case kDevInfo:
+        return QStringLiteral("DevInfo");
+    case kDevError:
+        return QStringLiteral("Error");
+    case kDevReady:
+        return QStringLiteral("Ready");
+    case kDevEraseAppReady:
+        return QStringLiteral("EraseAppReady");
+    default:
+        return {};
+    }
+}
