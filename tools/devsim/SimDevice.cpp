@@ -1,8 +1,7 @@
 #include "SimDevice.h"
 
-#include "SimTextSide.h"
-
-TSimDevice::TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, QByteArray playBytes)
+TSimDevice::TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, QByteArray playBytes,
+                       QByteArray linkKey)
     : m_line(fd, options.baud,
              [this](const QString& report, bool record) {
                  if (record)
@@ -10,14 +9,30 @@ TSimDevice::TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, Q
                  if (m_side)
                      m_side->UnitDone(report, record);
              }),
-      m_side(std::make_unique<TSimTextSide>(m_line, options, std::move(keysKey), std::move(playBytes)))
+      m_text(std::make_unique<TSimTextSide>(m_line, options, std::move(keysKey), std::move(playBytes))),
+      m_boot(std::make_unique<TSimBootSide>(m_line, options.boot, options.hwid, std::move(linkKey),
+                                            [this] { Enter(TSimMode::Text); })),
+      m_side(m_text.get()), m_startInBoot(options.boot.boot)
 {
     m_clock.start();
+    m_text->SetReboot([this] { Enter(TSimMode::Boot); });
 }
 
 void TSimDevice::Start()
 {
+    Enter(m_startInBoot ? TSimMode::Boot : TSimMode::Text);
+}
+
+void TSimDevice::Enter(TSimMode mode)
+{
+    m_mode = mode;
+    m_side = mode == TSimMode::Boot ? static_cast<TSimSide*>(m_boot.get()) : m_text.get();
     m_side->Start(NowMs());
+}
+
+void TSimDevice::Finish()
+{
+    m_boot->SaveImage();
 }
 
 void TSimDevice::Readable()

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "SimBootSide.h"
 #include "SimLine.h"
 #include "SimOptions.h"
 #include "SimSide.h"
+#include "SimTextSide.h"
 
 #include <QElapsedTimer>
 #include <memory>
 
-// Which way the simulated device talks. Only the text side exists so far; the bootloader's framed
-// link is added as another mode with its own side.
+// Which way the simulated device talks: its application's text side, or its bootloader's framed
+// link. A restart ("|Res|") enters the bootloader; the bootloader runs the application when the
+// host does not take the link up, or lets it go.
 enum class TSimMode
 {
     Text,
+    Boot,
 };
 
 // The simulated KV2907-V4 on the master end of its pseudo-terminal: one line, paced in one place,
@@ -19,9 +23,11 @@ enum class TSimMode
 class TSimDevice
 {
 public:
-    TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, QByteArray playBytes);
+    TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, QByteArray playBytes,
+               QByteArray linkKey);
 
-    void Start();
+    void Start();    // in the bootloader with --boot, else in the application
+    void Finish();   // at exit: the bootloader writes its flash image
     void Readable(); // the host wrote something
     void Tick();     // every few milliseconds
 
@@ -31,10 +37,14 @@ public:
 
 private:
     qint64 NowMs() const { return m_clock.elapsed(); }
+    void Enter(TSimMode mode);
 
     QElapsedTimer m_clock;
     TSimLine m_line;
     TSimMode m_mode = TSimMode::Text;
-    std::unique_ptr<TSimSide> m_side;
+    std::unique_ptr<TSimTextSide> m_text;
+    std::unique_ptr<TSimBootSide> m_boot;
+    TSimSide* m_side = nullptr; // the side of the current mode
+    bool m_startInBoot = false;
     quint64 m_recordsSent = 0;
 };

@@ -60,6 +60,14 @@ void TSimLine::Pump()
     }
 }
 
+void TSimLine::SendNow(const QByteArray& bytes)
+{
+    const ssize_t written = ::write(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const qsizetype ok = written > 0 ? written : 0;
+    m_sent += ok;
+    m_dropped += bytes.size() - ok;
+}
+
 QByteArray TSimLine::ReadInput()
 {
     QByteArray in;

@@ -27,6 +27,10 @@ public:
     // Puts on the line what its rate allows since the last call; call it every few milliseconds.
     void Pump();
 
+    // Writes bytes at once, for a caller that keeps the line's time itself (the bootloader writes
+    // each of its outputs when its last byte would have arrived). Only while nothing is queued.
+    void SendNow(const QByteArray& bytes);
+
     // Reads what the host has written, without waiting.
     QByteArray ReadInput();
 

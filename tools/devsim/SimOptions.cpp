@@ -72,7 +72,7 @@ TSimOptions ParseSimOptions(const QStringList& args)
             o.cred = Value(args, i);
         } else if (a == QLatin1String("--report")) {
             o.report = true;
-        } else {
+        } else if (!ParseSimBootOption(args, i, o.boot)) {
             RaiseError(QStringLiteral("unknown argument \"%1\"").arg(a));
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimBootOptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,8 @@ struct TSimOptions
     QString link;        // also make a symbolic link here to the device end
     QString cred;        // credentials file with [Keys] DeviceKeysKey
     bool report = false; // report what went out on stdout
+
+    TSimBootOptions boot;
 };
 
 // Raises KvError with the problem for a bad command line.

@@ -61,7 +61,10 @@ void TSimTextSide::Restart()
 {
     ReportErr(QStringLiteral("RESTART"));
     m_line.DropQueued();
-    Start(m_nowMs);
+    if (m_reboot)
+        m_reboot();
+    else
+        Start(m_nowMs);
 }
 
 void TSimTextSide::Input(const QByteArray& bytes, qint64 nowMs)

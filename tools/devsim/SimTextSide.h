@@ -18,6 +18,9 @@ public:
     void Tick(qint64 nowMs) override;
     void UnitDone(const QString& report, bool record) override;
 
+    // What "|Res|" does after dropping the queued output; without it the output starts again.
+    void SetReboot(std::function<void()> reboot) { m_reboot = std::move(reboot); }
+
 private:
     void Queue(const QList<TSimUnit>& units);
     void Restart();
@@ -35,4 +38,5 @@ private:
     qint64 m_stepsSinceStart = 0;
     int m_recordsGenerated = 0;
     bool m_doneReported = false;
+    std::function<void()> m_reboot;
 };

@@ -42,6 +42,18 @@ QByteArray KeysKey(const TSimOptions& options)
     return cred.ReadKey128(Secrets::DeviceKeysKey);
 }
 
+QByteArray LinkKey(const TSimOptions& options)
+{
+    QByteArray key;
+    if (!options.boot.linkKey.isEmpty())
+        HexToBytes(options.boot.linkKey, key);
+    else if (!options.cred.isEmpty())
+        key = TCredentials(options.cred).ReadKey128(Secrets::DeviceLinkKey);
+    else
+        HexToBytes(QString::fromLatin1(KvDefaults::DeviceLinkKey), key);
+    return key;
+}
+
 QByteArray PlayBytes(const TSimOptions& options)
 {
     if (options.play.isEmpty())
@@ -68,19 +80,20 @@ int main(int argc, char* argv[])
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        ReportOut(SimUsage());
+        ReportOut(SimUsage() + SimBootUsage());
         return 0;
     }
 
     TSimOptions options;
-    QByteArray keysKey, playBytes;
+    QByteArray keysKey, playBytes, linkKey;
     try {
         options = ParseSimOptions(args);
         keysKey = KeysKey(options);
+        linkKey = LinkKey(options);
         playBytes = PlayBytes(options);
     } catch (const KvError& e) {
         ReportErr(QStringLiteral("kv2907sim: ") + e.message());
-        ReportErr(SimUsage());
+        ReportErr(SimUsage() + SimBootUsage());
         return 2;
     }
 
@@ -101,7 +114,7 @@ int main(int argc, char* argv[])
         for (int sig : {SIGUSR1, SIGTERM, SIGINT, SIGHUP})
             sigaction(sig, &sa, nullptr);
 
-        TSimDevice device(pty.MasterFd(), options, keysKey, playBytes);
+        TSimDevice device(pty.MasterFd(), options, keysKey, playBytes, linkKey);
 
         QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
@@ -120,7 +133,9 @@ int main(int argc, char* argv[])
         pump.start(2);
 
         device.Start();
-        return app.exec();
+        const int code = app.exec();
+        device.Finish();
+        return code;
     } catch (const KvError& e) {
         ReportErr(QStringLiteral("kv2907sim: ") + e.message());
         return 1;
