@@ -1,0 +1,52 @@
+#include "RxReader.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+} // namespace
+
+TRxReader::TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow)
+    : fPort(port), fRing(ring), fOnOverflow(std::move(onOverflow)), fThread([this] { Run(); })
+{
+}
+
+TRxReader::~TRxReader()
+{
+    fStop = true;
+    fPort.WakeReader();
+    fThread.join();
+}
+
+void TRxReader::Run()
+{
+    std::vector<char> chunk(kChunk);
+    bool overflowing = false;
+    while (!fStop.load()) {
+        // While the ring has room, take no more than fits, so the rest waits in the system's queue.
+        const size_t room = fRing.Free();
+        const qint64 n =
+            fPort.WaitRead(chunk.data(), static_cast<qint64>(room > 0 ? std::min(room, kChunk) : kChunk));
+        if (n < 0) {
+            fLost.store(true, std::memory_order_release);
+            return;
+        }
+        if (n == 0)
+            continue;
+        const size_t stored = fRing.Push(chunk.data(), static_cast<size_t>(n));
+        if (stored == static_cast<size_t>(n)) {
+            // The episode ends once the reader has made real room again, not at every byte it
+            // takes, so a flood against a slow reader is one report and not one per read.
+            if (overflowing && fRing.Free() >= fRing.Capacity() / 2)
+                overflowing = false;
+            continue;
+        }
+        fLostBytes += static_cast<size_t>(n) - stored;
+        if (!overflowing && fOnOverflow)
+            fOnOverflow(fLostBytes.load());
+        overflowing = true;
+    }
+}

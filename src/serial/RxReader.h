@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PortBackend.h"
+#include "RxRing.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Drains a port's input into the receive ring as soon as bytes arrive, so that a reader that is
+// busy for seconds loses nothing. When the ring is full, what arrives is counted as lost and the
+// first loss of each overflow episode is reported through onOverflow (on this thread); an episode
+// ends when the ring is at most half full again. When the device goes away the thread ends and Lost() says
+// so.
+//
+// Threads: one thread of its own; it touches only the backend's WaitRead, the ring's producer
+// side and the atomics below, and takes no lock.
+class TRxReader
+{
+public:
+    using TOverflowNotice = std::function<void(uint64_t lostSoFar)>;
+
+    TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow);
+    ~TRxReader(); // stops the thread
+
+    bool Lost() const { return fLost.load(std::memory_order_acquire); }
+    uint64_t LostBytes() const { return fLostBytes.load(); }
+
+private:
+    void Run();
+
+    TPortBackend& fPort;
+    TRxRing& fRing;
+    TOverflowNotice fOnOverflow;
+    std::atomic<bool> fStop{false};
+    std::atomic<bool> fLost{false};
+    std::atomic<uint64_t> fLostBytes{0};
+    std::thread fThread;
+};

@@ -1,0 +1,60 @@
+#include "RxRing.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+TRxRing::TRxRing(size_t capacity) : fBuf(std::bit_ceil(std::max<size_t>(capacity, 2))), fMask(fBuf.size() - 1)
+{
+}
+
+size_t TRxRing::Push(const char* data, size_t n)
+{
+    const size_t head = fHead.load(std::memory_order_relaxed);
+    const size_t tail = fTail.load(std::memory_order_acquire);
+    n = std::min(n, fBuf.size() - (head - tail));
+    const size_t at = head & fMask;
+    const size_t first = std::min(n, fBuf.size() - at);
+    std::memcpy(fBuf.data() + at, data, first);
+    std::memcpy(fBuf.data(), data + first, n - first);
+    fHead.store(head + n, std::memory_order_release);
+    return n;
+}
+
+size_t TRxRing::Free() const
+{
+    return fBuf.size() - Size();
+}
+
+bool TRxRing::Pop(uint8_t& b)
+{
+    size_t tail = fTail.load(std::memory_order_relaxed);
+    for (;;) {
+        if (tail == fHead.load(std::memory_order_acquire))
+            return false;
+        const uint8_t value = fBuf[tail & fMask];
+        // A failed exchange means another reader took this byte; the value read is dropped.
+        if (fTail.compare_exchange_weak(tail, tail + 1, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed)) {
+            b = value;
+            return true;
+        }
+    }
+}
+
+void TRxRing::Clear()
+{
+    // Never moves the tail backwards, should another reader be taking bytes at the same time.
+    size_t tail = fTail.load(std::memory_order_relaxed);
+    for (;;) {
+        const size_t head = fHead.load(std::memory_order_acquire);
+        if (tail >= head || fTail.compare_exchange_weak(tail, head, std::memory_order_acq_rel))
+            return;
+    }
+}
+
+size_t TRxRing::Size() const
+{
+    const size_t tail = fTail.load(std::memory_order_acquire);
+    return fHead.load(std::memory_order_acquire) - tail;
+}

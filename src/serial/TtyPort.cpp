@@ -1,0 +1,172 @@
+#include "TtyPort.h"
+
+#include "TtyLine.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenTty(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool LockExclusive(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<TPortBackend> TTtyPort::Open(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const int fd = OpenTty(path);
+    if (fd < 0)
+        return nullptr;
+    if (!::isatty(fd) || !LockExclusive(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<TPortBackend>(new TTtyPort(fd, wakeFd));
+}
+
+int TTtyPort::Probe(const QString& path)
+{
+    if (path.isEmpty())
+        return kAbsent;
+    const int fd = OpenTty(path);
+    if (fd < 0) {
+        switch (errno) {
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+            return kInUse;
+        case ENOENT:
+        case ENOTDIR:
+        case ENODEV:
+        case ENXIO:
+            return kAbsent;
+        default:
+            return kOther;
+        }
+    }
+    int result = kFree;
+    if (!::isatty(fd))
+        result = kOther;
+    else if (!LockExclusive(fd))
+        result = errno == EWOULDBLOCK ? kInUse : kOther;
+    ::close(fd);
+    return result;
+}
+
+TTtyPort::~TTtyPort()
+{
+    ::close(fWakeFd);
+    ::close(fFd); // also releases the lock
+}
+
+bool TTtyPort::SetLine(int baud, int bits, char parity)
+{
+    return SetTtyLine(fFd, baud, bits, parity);
+}
+
+bool TTtyPort::SetRate(int baud)
+{
+    return SetTtyRate(fFd, baud);
+}
+
+qint64 TTtyPort::WaitRead(char* buf, qint64 max)
+{
+    pollfd fds[2] = {{fFd, POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (fds[1].revents & POLLIN) {
+            eventfd_t ignored;
+            ::eventfd_read(fWakeFd, &ignored);
+            return 0;
+        }
+        if (fds[0].revents == 0)
+            continue;
+        const ssize_t n = ::read(fFd, buf, static_cast<size_t>(max));
+        if (n > 0)
+            return n;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR) &&
+            !(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            continue;
+        return -1; // hung up (0), or the device failed or went away
+    }
+}
+
+void TTtyPort::WakeReader()
+{
+    ::eventfd_write(fWakeFd, 1);
+}
+
+qint64 TTtyPort::WaitWrite(const char* data, qint64 len, int timeoutMs)
+{
+    pollfd fd = {fFd, POLLOUT, 0};
+    int ready;
+    do
+        ready = ::poll(&fd, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0)
+        return -1;
+    if (ready == 0)
+        return 0;
+    const ssize_t n = ::write(fFd, data, static_cast<size_t>(len));
+    if (n >= 0)
+        return n;
+    return errno == EAGAIN ? 0 : -1;
+}
+
+void TTtyPort::Purge(bool in, bool out)
+{
+    if (in && out)
+        ::tcflush(fFd, TCIOFLUSH);
+    else if (in)
+        ::tcflush(fFd, TCIFLUSH);
+    else if (out)
+        ::tcflush(fFd, TCOFLUSH);
+}
+
+bool TTtyPort::SetModemLine(TModemLine line, bool on)
+{
+    int bit = line == TModemLine::Dtr ? TIOCM_DTR : TIOCM_RTS;
+    return ::ioctl(fFd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+bool TTtyPort::GetModemStatus(uint32_t& bits)
+{
+    int lines = 0;
+    if (::ioctl(fFd, TIOCMGET, &lines) != 0)
+        return false;
+    bits = 0;
+    if (lines & TIOCM_CTS)
+        bits |= MS_CTS_ON;
+    if (lines & TIOCM_DSR)
+        bits |= MS_DSR_ON;
+    if (lines & TIOCM_RNG)
+        bits |= MS_RING_ON;
+    if (lines & TIOCM_CAR)
+        bits |= MS_RLSD_ON;
+    return true;
+}
