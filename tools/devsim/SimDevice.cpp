@@ -20,6 +20,24 @@ TSimDevice::TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, Q
 
 void TSimDevice::Start()
 {
+    m_armed = true;
+    PowerUp();
+}
+
+void TSimDevice::PowerUp()
+{
+    if (m_started || !m_armed)
+        return;
+    const qint64 now = NowMs();
+    if (m_hostOpen && !m_hostOpen()) {
+        m_hostSeenMs = -1;
+        return;
+    }
+    if (m_hostOpen && m_hostSeenMs < 0)
+        m_hostSeenMs = now;
+    if (m_hostOpen && now - m_hostSeenMs < kPowerUpMs)
+        return;
+    m_started = true;
     Enter(m_startInBoot ? TSimMode::Boot : TSimMode::Text);
 }
 
@@ -38,12 +56,16 @@ void TSimDevice::Finish()
 void TSimDevice::Readable()
 {
     const QByteArray in = m_line.ReadInput();
-    if (!in.isEmpty())
+    if (m_started && !in.isEmpty()) // before power-up nothing listens
         m_side->Input(in, NowMs());
 }
 
 void TSimDevice::Tick()
 {
+    PowerUp();
+    // Input is polled here too: a line no host has open reads as hung up, not as readable.
+    Readable();
     m_line.Pump();
-    m_side->Tick(NowMs());
+    if (m_started)
+        m_side->Tick(NowMs());
 }

@@ -7,6 +7,7 @@
 #include "SimTextSide.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 // Which way the simulated device talks: its application's text side, or its bootloader's framed
@@ -19,14 +20,20 @@ enum class TSimMode
 };
 
 // The simulated KV2907-V4 on the master end of its pseudo-terminal: one line, paced in one place,
-// and the side of the current mode that speaks on it.
+// and the side of the current mode that speaks on it. The device powers up when a host has the
+// line open, kPowerUpMs after it opened it, so the host's flush on opening cannot swallow the
+// first output; from then on it runs whether or not anyone listens.
 class TSimDevice
 {
 public:
+    static constexpr qint64 kPowerUpMs = 200;
+
     TSimDevice(int fd, const TSimOptions& options, QByteArray keysKey, QByteArray playBytes,
                QByteArray linkKey);
 
-    void Start();    // in the bootloader with --boot, else in the application
+    // Whether a host has the line open; without it the device powers up at Start.
+    void SetHostOpen(std::function<bool()> hostOpen) { m_hostOpen = std::move(hostOpen); }
+    void Start();    // once powered up: in the bootloader with --boot, else in the application
     void Finish();   // at exit: the bootloader writes its flash image
     void Readable(); // the host wrote something
     void Tick();     // every few milliseconds
@@ -37,9 +44,14 @@ public:
 
 private:
     qint64 NowMs() const { return m_clock.elapsed(); }
+    void PowerUp();
     void Enter(TSimMode mode);
 
     QElapsedTimer m_clock;
+    std::function<bool()> m_hostOpen;
+    qint64 m_hostSeenMs = -1;
+    bool m_armed = false;   // Start was called
+    bool m_started = false; // powered up
     TSimLine m_line;
     TSimMode m_mode = TSimMode::Text;
     std::unique_ptr<TSimTextSide> m_text;

@@ -31,6 +31,7 @@ QString SimUsage()
         "usage: kv2907sim [--baud N] [--rate N] [--count N] [--hwid ID] [--play FILE] [--link PATH]\n"
         "                 [--cred FILE] [--report]\n"
         "A simulated KV2907-V4 on a pseudo-terminal; prints the device path as its first line.\n"
+        "The device powers up when a host opens that path.\n"
         "  --baud N     line rate (default 115200, 10 bits a byte)\n"
         "  --rate N     records a second (default 10; 0 sends none)\n"
         "  --count N    stop after N records (default: never)\n"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,24 +33,28 @@ TSimPty::TSimPty()
     if (ptsname_r(m_master, name, sizeof name) != 0)
         Fail("ptsname");
     m_devicePath = QString::fromLocal8Bit(name);
-    m_slave = ::open(name, O_RDWR | O_NOCTTY);
-    if (m_slave < 0)
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0)
         Fail("open device end");
     // Raw from the start: no echo of what the device sends, no line editing, no CR/LF mapping.
     termios tio{};
-    if (tcgetattr(m_slave, &tio) != 0)
-        Fail("tcgetattr");
-    cfmakeraw(&tio);
-    if (tcsetattr(m_slave, TCSANOW, &tio) != 0)
-        Fail("tcsetattr");
+    const bool ok = tcgetattr(slave, &tio) == 0 && (cfmakeraw(&tio), tcsetattr(slave, TCSANOW, &tio) == 0);
+    ::close(slave);
+    if (!ok)
+        Fail("raw mode");
+}
+
+bool TSimPty::HostOpen() const
+{
+    // The master end reports a hang-up while no one has the device end open.
+    pollfd p{m_master, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
 }
 
 TSimPty::~TSimPty()
 {
     if (!m_link.isEmpty())
         QFile::remove(m_link);
-    if (m_slave >= 0)
-        ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
 }

@@ -115,6 +115,7 @@ int main(int argc, char* argv[])
             sigaction(sig, &sa, nullptr);
 
         TSimDevice device(pty.MasterFd(), options, keysKey, playBytes, linkKey);
+        device.SetHostOpen([&pty] { return pty.HostOpen(); });
 
         QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
@@ -125,8 +126,6 @@ int main(int argc, char* argv[])
             if (sig != SIGUSR1)
                 app.quit();
         });
-        QSocketNotifier input(pty.MasterFd(), QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, [&] { device.Readable(); });
         QTimer pump;
         pump.setTimerType(Qt::PreciseTimer);
         QObject::connect(&pump, &QTimer::timeout, [&] { device.Tick(); });
