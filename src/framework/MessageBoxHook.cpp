@@ -1,0 +1,30 @@
+#include "MessageBoxHook.h"
+
+#include <QtDebug>
+#include <mutex>
+
+namespace {
+
+std::mutex g_hookMutex; // guards g_hook only; never held while the hook runs
+std::function<void(const QString&, const QString&)> g_hook;
+
+} // namespace
+
+void SetMessageBoxHook(std::function<void(const QString& title, const QString& text)> hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void ShowMessageBox(const QString& title, const QString& text)
+{
+    std::function<void(const QString&, const QString&)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook)
+        hook(title, text);
+    else
+        qWarning().noquote() << title + QStringLiteral(": ") + text;
+}
