@@ -140,12 +140,6 @@ QString TKVThread::ClassName() const
     return Demangle(typeid(*this).name());
 }
 
-void TKVThread::WakeUp()
-{
-    fWakeUp = true;
-    Wake();
-}
-
 void TKVThread::Terminate()
 {
     fTerminated = true;
@@ -205,13 +199,12 @@ void TKVThread::Turn()
     }
 }
 
-// Sleeps, but wakes at once for termination, a new activity request or WakeUp.
+// Sleeps, but wakes at once for termination or a new activity request.
 void TKVThread::SleepMs(int ms)
 {
     std::unique_lock guard(fWakeMutex);
-    fWake.wait_for(guard, std::chrono::milliseconds(ms), [this] {
-        return Terminated() || ActiveReq.load() != ActiveAck.load() || fWakeUp.exchange(false);
-    });
+    fWake.wait_for(guard, std::chrono::milliseconds(ms),
+                   [this] { return Terminated() || ActiveReq.load() != ActiveAck.load(); });
 }
 
 // Passing through the mutex orders the state change before a waiter's predicate check, so a

@@ -14,15 +14,13 @@
 // so.
 //
 // Threads: one thread of its own; it touches only the backend's WaitRead, the ring's producer
-// side, the atomics below and the two notices, and takes no lock of its own.
+// side and the atomics below, and takes no lock.
 class TRxReader
 {
 public:
     using TOverflowNotice = std::function<void(uint64_t lostSoFar)>;
-    using TDataNotice = std::function<void()>;
 
-    // onData runs after each batch of received bytes has been stored in the ring.
-    TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow, TDataNotice onData);
+    TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow);
     ~TRxReader(); // stops the thread
 
     bool Lost() const { return fLost.load(std::memory_order_acquire); }
@@ -34,7 +32,6 @@ private:
     TPortBackend& fPort;
     TRxRing& fRing;
     TOverflowNotice fOnOverflow;
-    TDataNotice fOnData;
     std::atomic<bool> fStop{false};
     std::atomic<bool> fLost{false};
     std::atomic<uint64_t> fLostBytes{0};
