@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PaneText.h"
-
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -10,11 +8,4 @@
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const TPaneLine& line, std::ostream* os)
-{
-    *os << '"' << line.text.toStdString() << '"';
-    if (line.color)
-        *os << " colour " << std::hex << *line.color << std::dec;
 }

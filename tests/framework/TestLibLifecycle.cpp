@@ -62,7 +62,7 @@ TEST(LibLifecycle, StartsAndEndsWithoutNetwork)
     DebugMode = false;
 }
 
-TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheLaterSteps)
+TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheIdentityIsRead)
 {
     TempProgram program(QStringLiteral("Tool.exe"));
     PointServicesNowhere();
@@ -71,7 +71,7 @@ TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheLaterSteps)
         steps << "handover";
         return true;
     };
-    LibHooks().loadLanguage = [&] { steps << "language"; };
+    LibHooks().readMachineIdentity = [&] { steps << "identity"; };
 
     EXPECT_FALSE(KvLibStartup());
     EXPECT_EQ(steps, QStringList({"handover"}));
