@@ -140,6 +140,12 @@ QString TKVThread::ClassName() const
     return Demangle(typeid(*this).name());
 }
 
+void TKVThread::WakeUp()
+{
+    fWakeUp = true;
+    Wake();
+}
+
 void TKVThread::Terminate()
 {
     fTerminated = true;
@@ -199,12 +205,13 @@ void TKVThread::Turn()
     }
 }
 
-// Sleeps, but wakes at once for termination or a new activity request.
+// Sleeps, but wakes at once for termination, a new activity request or WakeUp.
 void TKVThread::SleepMs(int ms)
 {
     std::unique_lock guard(fWakeMutex);
-    fWake.wait_for(guard, std::chrono::milliseconds(ms),
-                   [this] { return Terminated() || ActiveReq.load() != ActiveAck.load(); });
+    fWake.wait_for(guard, std::chrono::milliseconds(ms), [this] {
+        return Terminated() || ActiveReq.load() != ActiveAck.load() || fWakeUp.exchange(false);
+    });
 }
 
 // Passing through the mutex orders the state change before a waiter's predicate check, so a

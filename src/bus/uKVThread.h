@@ -53,6 +53,10 @@ public:
 
     void log(const QString& s, int32_t fCode, uint32_t fColor) const;
 
+    // Cuts the loop's current or next sleep short, so that the next turn runs at once (a worker
+    // whose input has arrived). Any thread.
+    void WakeUp();
+
     // CPU load of the thread since the previous call, in percent of one processor; -1 when the
     // system cannot report the thread's time.
     double getLoad();
@@ -93,6 +97,7 @@ private:
     std::atomic<char16_t> FMsgID{0};
     std::atomic<bool> ActiveAck{false};
     std::atomic<bool> fTerminated{false};
+    std::atomic<bool> fWakeUp{false};
     std::atomic<qint64> fHandshakeLimitMs{kHandshakeLimitMs};
     std::thread fThread;
     bool fStarted = false;

@@ -7,7 +7,11 @@ int CmdCrc32(const QStringList& args, const TCliIo& io);
 int CmdAes128(const QStringList& args, const TCliIo& io);
 int CmdEnvelope(const QStringList& args, const TCliIo& io);
 int CmdEhx(const QStringList& args, const TCliIo& io);
+int CmdKeysvr(const QStringList& args, const TCliIo& io);
 int CmdDevEUI(const QStringList& args, const TCliIo& io);
+int CmdDecode(const QStringList& args, const TCliIo& io);
+int CmdPorts(const QStringList& args, const TCliIo& io);
+int CmdCapture(const QStringList& args, const TCliIo& io);
 
 // The subcommands, in the order --help lists them.
 std::span<const TCliCommand> CliCommands()
@@ -17,7 +21,16 @@ std::span<const TCliCommand> CliCommands()
         {"aes128", "encrypt|decrypt KEYHEX DATAHEX", "AES-128 of each 16-byte block, as hex", CmdAes128},
         {"envelope", "seal|open KEYHEX", "standard input to its encrypted envelope, or back", CmdEnvelope},
         {"ehx", "FILE [--image-out PATH]", "header fields and loader lines of a firmware file", CmdEhx},
+        {"keysvr", "info | keys HWID [--flags FFFFF] [--appeui HEX16]",
+         "log in to the key server as the keys tool does; counters, or the key block for HWID", CmdKeysvr},
         {"deveui", "HWID [--data-dir DIR]", "DevEUI of HWID from the pool, allocated when needed", CmdDevEUI},
+        {"decode", "[FILE]", "text channels, records and blobs of a raw device capture, one event a line",
+         CmdDecode},
+        {"ports", "[--port-dir DIR]",
+         "the free serial ports as the port list shows them, each with its device", CmdPorts},
+        {"capture", "PORT --baud N --seconds S --out FILE",
+         "every byte read from PORT (Com<n> or a device path) in S seconds into FILE; prints the count",
+         CmdCapture},
     };
     return commands;
 }

@@ -9,8 +9,9 @@ constexpr size_t kChunk = 64 * 1024;
 
 } // namespace
 
-TRxReader::TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow)
-    : fPort(port), fRing(ring), fOnOverflow(std::move(onOverflow)), fThread([this] { Run(); })
+TRxReader::TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow, TDataNotice onData)
+    : fPort(port), fRing(ring), fOnOverflow(std::move(onOverflow)), fOnData(std::move(onData)),
+      fThread([this] { Run(); })
 {
 }
 
@@ -37,6 +38,8 @@ void TRxReader::Run()
         if (n == 0)
             continue;
         const size_t stored = fRing.Push(chunk.data(), static_cast<size_t>(n));
+        if (stored > 0 && fOnData)
+            fOnData();
         if (stored == static_cast<size_t>(n)) {
             // The episode ends once the reader has made real room again, not at every byte it
             // takes, so a flood against a slow reader is one report and not one per read.

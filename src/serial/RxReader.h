@@ -14,13 +14,15 @@
 // so.
 //
 // Threads: one thread of its own; it touches only the backend's WaitRead, the ring's producer
-// side and the atomics below, and takes no lock.
+// side, the atomics below and the two notices, and takes no lock of its own.
 class TRxReader
 {
 public:
     using TOverflowNotice = std::function<void(uint64_t lostSoFar)>;
+    using TDataNotice = std::function<void()>;
 
-    TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow);
+    // onData runs after each batch of received bytes has been stored in the ring.
+    TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow, TDataNotice onData);
     ~TRxReader(); // stops the thread
 
     bool Lost() const { return fLost.load(std::memory_order_acquire); }
@@ -32,6 +34,7 @@ private:
     TPortBackend& fPort;
     TRxRing& fRing;
     TOverflowNotice fOnOverflow;
+    TDataNotice fOnData;
     std::atomic<bool> fStop{false};
     std::atomic<bool> fLost{false};
     std::atomic<uint64_t> fLostBytes{0};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaneText.h"
+
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -8,4 +10,11 @@
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const TPaneLine& line, std::ostream* os)
+{
+    *os << '"' << line.text.toStdString() << '"';
+    if (line.color)
+        *os << " colour " << std::hex << *line.color << std::dec;
 }

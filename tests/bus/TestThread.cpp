@@ -31,6 +31,7 @@ public:
     std::atomic<int> activeChangedMs{0};         // ActiveChanged takes this long
     std::atomic<FailIn> failIn{FailIn::Nothing}; // where a turn raises
     std::atomic<bool> done{false};
+    std::atomic<bool> wakeSelf{false}; // Process asks for the next turn at once
 
     std::mutex seenLock;
     QStringList execMsgs;
@@ -46,6 +47,8 @@ protected:
         if (failIn == FailIn::Process)
             RaiseError(QStringLiteral("boom"));
         Pause = true;
+        if (wakeSelf)
+            WakeUp(); // as input arriving from another thread would
     }
     void ExecMsg(const TKVMessageRec& mr) override
     {
@@ -226,6 +229,18 @@ TEST_F(WorkerThread, OnlyRecordsOfItsModuleReachExecMsg)
     std::lock_guard guard(worker->seenLock);
     // Published before the worker's record, so it would have come first.
     EXPECT_FALSE(worker->execMsgs.contains(QStringLiteral("for the windows")));
+}
+
+// Each turn pauses 20 ms unless woken; woken every turn, the worker runs far more often.
+TEST_F(WorkerThread, WakeUpCutsThePauseShort)
+{
+    worker = Start();
+    worker->wakeSelf = true;
+    worker->SetActive(true);
+    const int before = worker->processCalls;
+    QThread::msleep(200);
+    EXPECT_GT(worker->processCalls - before, 30);
+    worker->SetActive(false);
 }
 
 TEST_F(WorkerThread, DestroyWhileActiveEndsCleanly)

@@ -62,7 +62,7 @@ TEST(LibLifecycle, StartsAndEndsWithoutNetwork)
     DebugMode = false;
 }
 
-TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheIdentityIsRead)
+TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheLaterSteps)
 {
     TempProgram program(QStringLiteral("Tool.exe"));
     PointServicesNowhere();
@@ -71,7 +71,7 @@ TEST(LibLifecycle, AHandOverEndsStartUpBeforeTheIdentityIsRead)
         steps << "handover";
         return true;
     };
-    LibHooks().readMachineIdentity = [&] { steps << "identity"; };
+    LibHooks().loadLanguage = [&] { steps << "language"; };
 
     EXPECT_FALSE(KvLibStartup());
     EXPECT_EQ(steps, QStringList({"handover"}));

@@ -131,3 +131,15 @@ TEST(KeyGenListenerStart, RefusesAnAddressItCannotUse)
     EXPECT_THROW(second.Start(QStringLiteral("not an address"), 0), KvError);
     EXPECT_FALSE(second.Active());
 }
+
+TEST_F(KeyGenListener, MessagesSentJustBeforeClosingAreServed)
+{
+    QTcpSocket s;
+    ASSERT_TRUE(Connect(s));
+    Send(s, Message(20, 60, '\x05') + Message(20, 3600, '\x06'));
+    s.disconnectFromHost();
+    ASSERT_TRUE(WaitForLines(log, 2));
+    EXPECT_EQ(log.Texts(), (QStringList{QStringLiteral("New firmware compile: Date= 2000-01-01 00:01:00"),
+                                        QStringLiteral("New firmware compile: Date= 2000-01-01 01:00:00")}));
+    EXPECT_EQ(listener.KeysAES(), QByteArray(16, '\x06'));
+}

@@ -1,0 +1,24 @@
+#include "LogPane.h"
+
+#include "Clock.h"
+#include "PaneLine.h"
+#include "TerminalColors.h"
+
+void TLogPane::PaneChar(uint8_t ch, bool timeOn)
+{
+    if (ch == 10)
+        return;
+    if (ch != 13) {
+        const QChar c = PaneCharText(ch);
+        text.AppendChar(c);
+        log.LogStr.append(c);
+        return;
+    }
+    const QDateTime now = Clock::currentDateTime();
+    const QString prefix = timeOn ? PaneLinePrefix(now, log.ONow) : QString();
+    log.ONow = now;
+    text.AddMemoLine(prefix, TerminalColors::Blue);
+    if (LogOn)
+        log.LogLine(log.LogStr);
+    log.LogStr.clear();
+}

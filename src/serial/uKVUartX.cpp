@@ -1,0 +1,420 @@
+#include "uKVUartX.h"
+
+#include "AppIni.h"
+#include "MessageBoxHook.h"
+#include "NumberText.h"
+#include "PortList.h"
+#include "PortPaths.h"
+#include "RxReader.h"
+#include "RxRing.h"
+#include "TtyPort.h"
+#include "uKVMessages.h"
+
+#include <QtDebug>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace {
+
+const QString kNone = QStringLiteral("<none>");
+const QString kPortKey = QStringLiteral("Port");
+const QString kBaudKey = QStringLiteral("Baud");
+const QString kOpenKey = QStringLiteral("Open");
+
+constexpr uint32_t kCountLimit = 65535;
+constexpr int kMaxWriteFailures = 10;
+
+// Entry text as a list control finds it: without regard to case.
+int IndexOfText(const QStringList& items, const QString& text)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A write may take 200 ms per byte plus 200 ms before it counts as failed.
+int WriteTimeoutMs(qint64 len)
+{
+    return static_cast<int>(std::min<qint64>(200 * len + 200, INT_MAX));
+}
+
+// 115200 / bd rounded to the nearest integer, an exact half to the even neighbour.
+int Divisor(int bd)
+{
+    int q = 115200 / bd;
+    const int r = 115200 % bd;
+    if (2 * r > bd || (2 * r == bd && (q & 1)))
+        ++q;
+    return q;
+}
+
+} // namespace
+
+TComport::TComport(char aID, TComportControls controls, TOnComportChange aOnComportChange, TPortOpener opener)
+    : fID(aID), fControls(controls), fOnComportChange(std::move(aOnComportChange)),
+      fOpener(opener ? std::move(opener) : TPortOpener(&TTtyPort::Open))
+{
+    LoadSettings();
+    ApplyConnect();
+}
+
+TComport::~TComport()
+{
+    std::unique_lock guard(fPortLock);
+    ClosePort();
+}
+
+const QStringList& TComport::BaudRates()
+{
+    static const QStringList rates = {
+        QStringLiteral("1200"),   QStringLiteral("2400"),   QStringLiteral("4800"),  QStringLiteral("9600"),
+        QStringLiteral("19200"),  QStringLiteral("38400"),  QStringLiteral("57600"), QStringLiteral("115200"),
+        QStringLiteral("500000"), QStringLiteral("1000000")};
+    return rates;
+}
+
+QString TComport::Section() const
+{
+    return QStringLiteral("Comport") + QLatin1Char(fID);
+}
+
+bool TComport::Connect(int Com, int Baud, int Bits, char Parity)
+{
+    FbaudRate = 0;
+    FComport = 0;
+    FBits = Bits;
+    FParity = Parity >= 'a' && Parity <= 'z' ? static_cast<char>(Parity - 'a' + 'A') : Parity;
+    if (ComPortIsOpen())
+        Disconnect();
+    return Open(ComPortPath(Com, PortDirSetting()), Com, Baud);
+}
+
+bool TComport::ConnectDevice(const QString& path, int Baud, int Bits, char Parity)
+{
+    FbaudRate = 0;
+    FComport = 0;
+    FBits = Bits;
+    FParity = Parity >= 'a' && Parity <= 'z' ? static_cast<char>(Parity - 'a' + 'A') : Parity;
+    if (ComPortIsOpen())
+        Disconnect();
+    return Open(path, 0, Baud);
+}
+
+// Opens and configures the device, then starts draining it. Modem lines and purging happen
+// before the reader starts, so no stale byte reaches the ring.
+bool TComport::Open(const QString& path, int com, int baud)
+{
+    std::unique_ptr<TPortBackend> port = fOpener(path);
+    if (!port || !port->SetLine(baud, FBits, FParity)) {
+        qDebug("Failed to open COM port");
+        return false;
+    }
+    RTSpinIsSet = false;
+    port->SetModemLine(TModemLine::Rts, false);
+    DtrpinIsSet = false;
+    port->SetModemLine(TModemLine::Dtr, false);
+    port->Purge(true, true);
+    {
+        std::unique_lock guard(fPortLock);
+        if (!fRing)
+            fRing = std::make_unique<TRxRing>(kRxRingBytes);
+        fRing->Clear();
+        fPort = std::move(port);
+        fDevicePath = path;
+        FbaudRate = baud;
+        FComport = com;
+        const QString name = PortName();
+        const QChar modId = QLatin1Char(fID);
+        fReader = std::make_unique<TRxReader>(
+            *fPort, *fRing,
+            [name, modId](uint64_t lost) {
+                PostMsg(modId, kMsgError,
+                        QStringLiteral("Receive buffer of %1 overflowed: received bytes are lost (%2 so far)")
+                            .arg(name)
+                            .arg(lost),
+                        clRed);
+            },
+            [this] { RxDataArrived(); });
+    }
+    FireChange(FComport, FbaudRate);
+    return true;
+}
+
+bool TComport::Disconnect()
+{
+    {
+        std::unique_lock guard(fPortLock);
+        ClosePort();
+        FComport = 0;
+        FbaudRate = 0; // 0 while closed, so the notice reports (0, 0)
+    }
+    FireChange(0, FbaudRate);
+    return true;
+}
+
+void TComport::ClosePort()
+{
+    fReader.reset(); // before the device it waits on
+    fPort.reset();
+}
+
+bool TComport::ComPortIsOpen() const
+{
+    std::shared_lock guard(fPortLock);
+    return fPort != nullptr;
+}
+
+bool TComport::ComPortIsAvailable(int comport) const
+{
+    return ProbePort(comport) == TTtyPort::kFree;
+}
+
+int TComport::ProbePort(int n) const
+{
+    return TTtyPort::Probe(ComPortPath(n, PortDirSetting()));
+}
+
+bool TComport::Read(uint8_t& RxChar)
+{
+    std::shared_lock guard(fPortLock);
+    if (!fPort)
+        return false;
+    if (!fRing->Pop(RxChar)) {
+        if (!fReader->Lost())
+            return false;
+        // The device is gone; what it sent before is read first, then the port is closed.
+        if (!fRing->Pop(RxChar)) {
+            guard.unlock();
+            CloseAfterFault();
+            return false;
+        }
+    }
+    if (RxCnt.load(std::memory_order_relaxed) < kCountLimit)
+        RxCnt.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool TComport::Read(char& RxChar)
+{
+    uint8_t b;
+    if (!Read(b))
+        return false;
+    RxChar = static_cast<char>(b);
+    return true;
+}
+
+bool TComport::Write(const QByteArray& s)
+{
+    if (TxCnt < kCountLimit)
+        TxCnt += static_cast<uint32_t>(s.size());
+    std::shared_lock guard(fPortLock);
+    qsizetype done = 0;
+    int failures = 0;
+    while (fPort && done < s.size()) {
+        const qint64 rest = s.size() - done;
+        const qint64 n = fPort->WaitWrite(s.constData() + done, rest, WriteTimeoutMs(rest));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (++failures > kMaxWriteFailures) {
+            // An unplugged adapter must not end the program and its unsaved work: say so, close
+            // the port and go on.
+            guard.unlock();
+            ShowMessageBox(QString(), QStringLiteral("Fatal: Cannot write sio"));
+            CloseAfterFault();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool TComport::Write(uint8_t a)
+{
+    return Write(QByteArray(1, static_cast<char>(a)));
+}
+
+void TComport::PurgeBuffers(bool inBuf, bool outBuf)
+{
+    std::shared_lock guard(fPortLock);
+    if (!fPort)
+        return;
+    fPort->Purge(inBuf, outBuf);
+    if (inBuf)
+        fRing->Clear();
+}
+
+bool TComport::SetLine(TModemLine line, bool on)
+{
+    std::shared_lock guard(fPortLock);
+    return fPort && fPort->SetModemLine(line, on);
+}
+
+bool TComport::SetDtrPin(bool onOff)
+{
+    DtrpinIsSet = onOff;
+    return SetLine(TModemLine::Dtr, onOff);
+}
+
+bool TComport::SetRTSpin(bool onOff)
+{
+    RTSpinIsSet = onOff;
+    return SetLine(TModemLine::Rts, onOff);
+}
+
+bool TComport::SetResetPin(bool HiLo)
+{
+    return SetRTSpin(HiLo);
+}
+
+bool TComport::SetNMIPin(bool HiLo)
+{
+    return SetDtrPin(!HiLo);
+}
+
+uint32_t TComport::GetPinStates()
+{
+    std::shared_lock guard(fPortLock);
+    uint32_t bits = 0;
+    if (!fPort || !fPort->GetModemStatus(bits))
+        return 0;
+    return bits;
+}
+
+bool TComport::ChangeBaudRate(int bd)
+{
+    if (bd <= 0)
+        return false;
+    // Rates of 230400 and more round to a divisor of 0; the fastest rate reached is 115200.
+    const int rate = 115200 / std::max(Divisor(bd), 1);
+    {
+        std::shared_lock guard(fPortLock);
+        if (!fPort || !fPort->SetRate(rate))
+            return false;
+        FbaudRate = rate;
+        // The lines keep the levels last written to them.
+        fPort->SetModemLine(TModemLine::Rts, RTSpinIsSet);
+        fPort->SetModemLine(TModemLine::Dtr, DtrpinIsSet);
+    }
+    PurgeBuffers(true, true);
+    FireChange(FComport, FbaudRate);
+    return true;
+}
+
+uint64_t TComport::RxLostCnt() const
+{
+    std::shared_lock guard(fPortLock);
+    return fReader ? fReader->LostBytes() : 0;
+}
+
+void TComport::LoadSettings()
+{
+    const QString section = Section();
+    if (fControls.PortList) {
+        fPortItems = QStringList{kNone};
+        for (const TPortEntry& port : ListFreePorts(PortDirSetting()))
+            fPortItems << QStringLiteral("Com%1").arg(port.Number);
+        const int found = IndexOfText(fPortItems, AppIni().ReadString(section, kPortKey, kNone));
+        fPortIndex = found >= 1 ? found : 0;
+    }
+    if (fControls.BaudList) {
+        // A stored rate the list does not hold selects the default rate.
+        const int found = IndexOfText(BaudRates(), AppIni().ReadString(section, kBaudKey, QString()));
+        fBaudIndex = found >= 0 ? found : BaudRates().indexOf(QString::number(kDefaultBaud));
+        baudrate = StrToIntDefX(BaudRates().at(fBaudIndex), kDefaultBaud);
+    } else {
+        baudrate = kDefaultBaud;
+    }
+    if (fControls.ConnectButton)
+        fConnectDown = AppIni().ReadBool(section, kOpenKey, false);
+    NotifyControls();
+}
+
+void TComport::ApplyConnect()
+{
+    Disconnect();
+    if (!fControls.ConnectButton)
+        return;
+    if (fConnectDown && fControls.PortList && fPortIndex > 0)
+        Connect(StrToIntDefX(fPortItems.at(fPortIndex).mid(3), 0), baudrate, 8, 'n');
+    fConnectDown = ComPortIsOpen();
+    AppIni().WriteBool(Section(), kOpenKey, fConnectDown);
+    NotifyControls();
+}
+
+void TComport::PortDropDown()
+{
+    LoadSettings();
+}
+
+void TComport::PortChange(int index)
+{
+    if (!fControls.PortList || index < 0 || index >= fPortItems.size())
+        return;
+    fPortIndex = index;
+    ApplyConnect();
+    AppIni().WriteString(Section(), kPortKey, fPortItems.at(fPortIndex));
+}
+
+void TComport::BaudChange(int index)
+{
+    if (!fControls.BaudList || index < 0 || index >= BaudRates().size())
+        return;
+    fBaudIndex = index;
+    baudrate = StrToIntDefX(BaudRates().at(index), kDefaultBaud);
+    AppIni().WriteString(Section(), kBaudKey, BaudRates().at(index));
+    ApplyConnect();
+}
+
+void TComport::ConnectClick(bool down)
+{
+    if (!fControls.ConnectButton)
+        return;
+    fConnectDown = down;
+    ApplyConnect();
+}
+
+// The device went away or refused to be written: closed as the connect button would close it.
+void TComport::CloseAfterFault()
+{
+    Disconnect();
+    if (!fControls.ConnectButton)
+        return;
+    fConnectDown = false;
+    AppIni().WriteBool(Section(), kOpenKey, false);
+    NotifyControls();
+}
+
+void TComport::FireChange(int com, int baud)
+{
+    if (fOnComportChange)
+        fOnComportChange(com, baud);
+}
+
+void TComport::SetOnRxData(std::function<void()> notice)
+{
+    std::lock_guard guard(fRxNoticeLock);
+    fOnRxData = std::move(notice);
+}
+
+void TComport::RxDataArrived()
+{
+    std::lock_guard guard(fRxNoticeLock);
+    if (fOnRxData)
+        fOnRxData();
+}
+
+void TComport::NotifyControls()
+{
+    if (fOnControlsChange)
+        fOnControlsChange();
+}
+
+QString TComport::PortName() const
+{
+    return FComport > 0 ? QStringLiteral("Com%1").arg(FComport.load()) : fDevicePath;
+}

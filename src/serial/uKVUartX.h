@@ -1,0 +1,152 @@
+#pragma once
+
+#include "PortBackend.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+class TRxReader;
+class TRxRing;
+
+// The owner's change notice: port number and rate after every open and close (0 = closed).
+using TOnComportChange = std::function<void(int Comport, int Baud)>;
+
+// Which of the three controls the owner has. The port object holds their state (list entries,
+// selection, button) without any widget; a window binds real controls to it: it shows
+// PortItems/PortIndex, BaudItems/BaudIndex and ConnectDown after every OnControlsChange, and
+// calls PortDropDown, PortChange, BaudChange and ConnectClick from the controls' events.
+struct TComportControls
+{
+    bool ConnectButton = false;
+    bool PortList = false;
+    bool BaudList = false;
+};
+
+// One serial port and the controls by which the user chooses it. Settings live in section
+// "Comport" + the object's id: "Port", "Baud" and "Open".
+//
+// Receiving: while the port is open a reader thread drains the system's queue into a ring of
+// kRxRingBytes as soon as bytes arrive; Read takes one byte from that ring and never waits. An
+// overflow of the ring is counted (RxLostCnt) and reported once per episode as a red line on the
+// bus.
+//
+// Threads: the window thread and the device monitor thread both use the object; the device link
+// decides which of them reads at a time. fPortLock (a shared lock, owned by this object) keeps
+// the open device alive while a read, write or pin operation uses it: those take it shared,
+// opening and closing take it exclusively. It is never held while the change notice, the control
+// notice or a message box runs. fRxNoticeLock is taken by the reader thread (which never holds
+// fPortLock) around the data notice, and by SetOnRxData; the two locks never nest. The reader
+// thread may also take the bus's locks, holding neither. A port that goes away, or that cannot be written,
+// is closed by the Read or Write that finds out, so the notices then come from that caller's
+// thread; an owner with windows passes them on to its own thread.
+class TComport
+{
+public:
+    static constexpr int kRxRingBytes = 1 << 20;
+    static constexpr int kDefaultBaud = 9600;
+
+    TComport(char aID, TComportControls controls = {}, TOnComportChange aOnComportChange = {},
+             TPortOpener opener = {});
+    ~TComport(); // closes an open port without a notice
+    TComport(const TComport&) = delete;
+    TComport& operator=(const TComport&) = delete;
+
+    // The rate list, in its order.
+    static const QStringList& BaudRates();
+
+    bool Connect(int Com, int Baud, int Bits, char Parity);
+    // As Connect, for a device path instead of a port number (the port number is then 0).
+    bool ConnectDevice(const QString& path, int Baud, int Bits, char Parity);
+    bool Disconnect();
+    bool ComPortIsOpen() const;
+    bool ComPortIsAvailable(int comport) const;
+    // 0 free, 1 in use, 2 absent, 3 anything else.
+    int ProbePort(int n) const;
+
+    // One byte, without waiting; false when none is there or the port is closed.
+    bool Read(uint8_t& RxChar);
+    bool Read(char& RxChar);
+    // Writes all of s. True also on a closed port (nothing written). When the device refuses
+    // more than 10 attempts, shows "Fatal: Cannot write sio", closes the port and returns false.
+    bool Write(const QByteArray& s);
+    bool Write(uint8_t a);
+    void PurgeBuffers(bool inBuf, bool outBuf);
+
+    bool SetDtrPin(bool onOff);
+    bool SetRTSpin(bool onOff);
+    bool SetResetPin(bool HiLo); // the device's reset line follows RTS
+    bool SetNMIPin(bool HiLo);   // the device's NMI line is the inverse of DTR
+    uint32_t GetPinStates();     // MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON
+    int GetCurrentComport() const { return FComport.load(); }
+    int GetCurrentBaudrate() const { return FbaudRate.load(); }
+    // Rate 115200 / n nearest to bd, in place; false for a closed port or a rate of 0 or less.
+    bool ChangeBaudRate(int bd);
+
+    // Control logic.
+    void LoadSettings();
+    void ApplyConnect();
+    void PortDropDown();
+    void PortChange(int index);
+    void BaudChange(int index);
+    void ConnectClick(bool down);
+    const QStringList& PortItems() const { return fPortItems; }
+    int PortIndex() const { return fPortIndex; }
+    int BaudIndex() const { return fBaudIndex; }
+    bool ConnectDown() const { return fConnectDown.load(); }
+    void SetOnControlsChange(std::function<void()> notice) { fOnControlsChange = std::move(notice); }
+
+    // Runs on the port's reader thread each time received bytes are ready for Read, so a reader
+    // can wake at once instead of polling. Set or clear it from any thread; once SetOnRxData has
+    // returned, the previous notice is not running and is not called again. The notice must not
+    // open or close the port.
+    void SetOnRxData(std::function<void()> notice);
+
+    QString Section() const;
+    uint64_t RxLostCnt() const; // bytes lost to ring overflows while this port is open
+
+    std::atomic<uint32_t> RxCnt{0}; // bytes read, counting up to 65535
+    std::atomic<uint32_t> TxCnt{0}; // bytes written, counting up to 65535
+    std::atomic<bool> RTSpinIsSet{false};
+    std::atomic<bool> DtrpinIsSet{false};
+    int baudrate = kDefaultBaud; // rate chosen in the rate list, used at the next open
+
+private:
+    bool Open(const QString& path, int com, int baud);
+    void ClosePort(); // caller holds fPortLock exclusively
+    void CloseAfterFault();
+    void FireChange(int com, int baud);
+    void NotifyControls();
+    void RxDataArrived();
+    bool SetLine(TModemLine line, bool on);
+    QString PortName() const;
+
+    const char fID;
+    const TComportControls fControls;
+    TOnComportChange fOnComportChange;
+    TPortOpener fOpener;
+    std::function<void()> fOnControlsChange;
+    std::mutex fRxNoticeLock; // guards fOnRxData and is held while it runs
+    std::function<void()> fOnRxData;
+
+    QStringList fPortItems;
+    int fPortIndex = -1;
+    int fBaudIndex = -1;
+    std::atomic<bool> fConnectDown{false};
+
+    mutable std::shared_mutex fPortLock;
+    std::unique_ptr<TPortBackend> fPort; // the open device, or none
+    std::unique_ptr<TRxRing> fRing;      // made at the first open, kept
+    std::unique_ptr<TRxReader> fReader;  // runs while the port is open
+    QString fDevicePath;
+    std::atomic<int> FbaudRate{0};
+    std::atomic<int> FComport{0};
+    int FBits = 8;
+    char FParity = 'N';
+};

@@ -1,0 +1,141 @@
+#include "../serial/Pty.h"
+#include "AppIni.h"
+#include "CliRunner.h"
+#include "TempProgram.h"
+#include "uKVMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class CmdCapture : public ::testing::Test
+{
+protected:
+    ~CmdCapture() override { FreeMsgBuffers(); }
+
+    static QByteArray AllByteValues(int times)
+    {
+        QByteArray bytes;
+        for (int t = 0; t < times; ++t)
+            for (int b = 0; b < 256; ++b)
+                bytes.append(char(b));
+        return bytes;
+    }
+
+    // Runs the capture while the device sends data in small pieces.
+    CliRun CaptureWhileSending(const QStringList& args, const QByteArray& data)
+    {
+        std::thread device([&] {
+            QThread::msleep(50);
+            for (qsizetype at = 0; at < data.size(); at += 1024) {
+                pty.Send(data.mid(at, 1024));
+                QThread::msleep(2);
+            }
+        });
+        const CliRun run = RunCliOn(args);
+        device.join();
+        return run;
+    }
+
+    static QByteArray FileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    TempProgram program;
+    TPty pty;
+    QString out = program.Path(QStringLiteral("capture.bin"));
+};
+
+} // namespace
+
+TEST_F(CmdCapture, WritesEveryByteReadToTheFile)
+{
+    const QByteArray data = AllByteValues(100);
+    const CliRun run = CaptureWhileSending({QStringLiteral("capture"), pty.Path(), QStringLiteral("--baud"),
+                                            QStringLiteral("1000000"), QStringLiteral("--seconds"),
+                                            QStringLiteral("1.5"), QStringLiteral("--out"), out},
+                                           data);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("25600\n"));
+    EXPECT_TRUE(FileBytes(out) == data);
+}
+
+TEST_F(CmdCapture, OpensAPortOfThePortFolderByName)
+{
+    const QString portDir = program.Path(QStringLiteral("ports"));
+    QDir().mkpath(portDir);
+    ASSERT_TRUE(QFile::link(pty.Path(), portDir + QStringLiteral("/com12")));
+    AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), portDir);
+
+    const CliRun run = CaptureWhileSending(
+        {QStringLiteral("capture"), QStringLiteral("Com12"), QStringLiteral("--baud"), QStringLiteral("9600"),
+         QStringLiteral("--seconds"), QStringLiteral("0.5"), QStringLiteral("--out"), out},
+        "hello\r\n");
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("7\n"));
+    EXPECT_EQ(FileBytes(out), QByteArray("hello\r\n"));
+}
+
+// A device that goes away ends the capture early, keeping what came.
+TEST_F(CmdCapture, StopsWhenTheDeviceGoesAway)
+{
+    std::thread device([&] {
+        QThread::msleep(100);
+        pty.Send("bye");
+        QThread::msleep(20);
+        pty.CloseMaster();
+    });
+    const CliRun run =
+        RunCliOn({QStringLiteral("capture"), pty.Path(), QStringLiteral("--baud"), QStringLiteral("9600"),
+                  QStringLiteral("--seconds"), QStringLiteral("30"), QStringLiteral("--out"), out});
+    device.join();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("3\n"));
+    EXPECT_EQ(FileBytes(out), QByteArray("bye"));
+}
+
+TEST_F(CmdCapture, BadArgumentsAndPorts)
+{
+    struct Case
+    {
+        QStringList args;
+        int code;
+        const char* err;
+    };
+    const QString missing = program.Path(QStringLiteral("nothing-here"));
+    const Case cases[] = {
+        {{QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"), QStringLiteral("1"),
+          QStringLiteral("--out"), out},
+         2,
+         "PORT, --baud, --seconds and --out are all needed"},
+        {{pty.Path(), QStringLiteral("--baud"), QStringLiteral("fast"), QStringLiteral("--seconds"),
+          QStringLiteral("1"), QStringLiteral("--out"), out},
+         2,
+         "--baud needs a positive rate"},
+        {{pty.Path(), QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"),
+          QStringLiteral("-1"), QStringLiteral("--out"), out},
+         2,
+         "--seconds needs a positive number"},
+        {{missing, QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"),
+          QStringLiteral("1"), QStringLiteral("--out"), out},
+         1,
+         "Cannot open"},
+        {{QStringLiteral("Com7"), QStringLiteral("--baud"), QStringLiteral("9600"),
+          QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--out"), out,
+          QStringLiteral("extra")},
+         2,
+         "unexpected argument \"extra\""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCliOn(QStringList{QStringLiteral("capture")} + c.args);
+        EXPECT_EQ(run.code, c.code) << c.err;
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.err))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
