@@ -16,8 +16,9 @@ constexpr uint8_t kError = 0x82;
 constexpr uint8_t kReady = 0x83;
 
 constexpr char kBanner[] = "\r\n~KV2907-V4~\r\n";
-constexpr int kMaxResends = 5;   // then the bootloader gives up on its host and runs the application
-constexpr qint64 kSpinUs = 2500; // output due this soon is waited for, not left to the next tick
+constexpr int kMaxResends = 5;        // then the bootloader gives up on its host and runs the application
+constexpr qint64 kSpinUs = 2500;      // output due this soon is waited for, not left to the next tick
+constexpr qint64 kWaitInputUs = 1800; // an answer is waited for this long in a tick (ticks are 2 ms)
 constexpr char kStrayByte = '\0';
 
 QByteArray ConnectAckData()
@@ -215,6 +216,16 @@ void TSimBootSide::Flush()
 void TSimBootSide::Tick(qint64 /*nowMs*/)
 {
     Flush();
+    // While the host's answer is due, wait for it here rather than until the next tick, so it is
+    // taken when it arrives and the line's time is kept.
+    const qint64 until = NowUs() + kWaitInputUs;
+    while (m_out.empty() && m_lastFrameUs >= 0 && m_lastHostFrameUs < m_lastFrameUs) {
+        const qint64 left = until - NowUs();
+        if (left <= 0 || !m_line.WaitInput(left))
+            break;
+        Input(m_line.ReadInput(), 0);
+        Flush();
+    }
     if (!m_out.empty() || m_rx.InFrame())
         return;
     const qint64 now = NowUs();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 TSimLine::TSimLine(int fd, int baud, TUnitDone unitDone)
@@ -66,6 +67,13 @@ void TSimLine::SendNow(const QByteArray& bytes)
     const qsizetype ok = written > 0 ? written : 0;
     m_sent += ok;
     m_dropped += bytes.size() - ok;
+}
+
+bool TSimLine::WaitInput(qint64 timeoutUs) const
+{
+    pollfd p{m_fd, POLLIN, 0};
+    const timespec t{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000) * 1000};
+    return ::ppoll(&p, 1, &t, nullptr) > 0 && (p.revents & POLLIN);
 }
 
 QByteArray TSimLine::ReadInput()

@@ -33,6 +33,8 @@ public:
 
     // Reads what the host has written, without waiting.
     QByteArray ReadInput();
+    // Waits up to timeoutUs for the host to write something; true when it has.
+    bool WaitInput(qint64 timeoutUs) const;
 
     qint64 PendingBytes() const { return m_pending; }
     int BytesPerSecond() const { return m_bytesPerSecond; }
