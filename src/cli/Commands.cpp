@@ -12,6 +12,7 @@ int CmdDevEUI(const QStringList& args, const TCliIo& io);
 int CmdDecode(const QStringList& args, const TCliIo& io);
 int CmdPorts(const QStringList& args, const TCliIo& io);
 int CmdCapture(const QStringList& args, const TCliIo& io);
+int CmdDownload(const QStringList& args, const TCliIo& io);
 
 // The subcommands, in the order --help lists them.
 std::span<const TCliCommand> CliCommands()
@@ -31,6 +32,9 @@ std::span<const TCliCommand> CliCommands()
         {"capture", "PORT --baud N --seconds S --out FILE",
          "every byte read from PORT (Com<n> or a device path) in S seconds into FILE; prints the count",
          CmdCapture},
+        {"download", "PORT FILE --baud N [--reboot] [--timeout S]",
+         "a firmware download through the device link, printing its lines; 0 once every block is in",
+         CmdDownload},
     };
     return commands;
 }

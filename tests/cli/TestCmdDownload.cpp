@@ -1,0 +1,47 @@
+#include "CliRunner.h"
+#include "TempProgram.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TUsageCase
+{
+    const char* name;
+    QStringList args;
+};
+
+class CmdDownloadUsage : public ::testing::TestWithParam<TUsageCase>
+{
+};
+
+TEST_P(CmdDownloadUsage, BadArgumentsExitWithTwo)
+{
+    const CliRun run = RunCliOn(QStringList{"download"} + GetParam().args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains("usage: kv2907 download PORT FILE --baud N [--reboot] [--timeout S]"))
+        << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CmdDownloadUsage,
+    ::testing::Values(TUsageCase{"NoBaud", {"/dev/null", "fw.ehx"}},
+                      TUsageCase{"NoFile", {"/dev/null", "--baud", "115200"}},
+                      TUsageCase{"TooMany", {"/dev/null", "fw.ehx", "more", "--baud", "115200"}},
+                      TUsageCase{"BadBaud", {"/dev/null", "fw.ehx", "--baud", "fast"}},
+                      TUsageCase{"BadTimeout", {"/dev/null", "fw.ehx", "--baud", "115200", "--timeout", "0"}},
+                      TUsageCase{"UnknownOption", {"/dev/null", "fw.ehx", "--baud", "115200", "--erase"}},
+                      TUsageCase{"BadPortName", {"ttyS0", "fw.ehx", "--baud", "115200"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CmdDownload, PortThatCannotBeOpenedExitsWithOne)
+{
+    TempProgram program;
+    QTemporaryDir dir;
+    const CliRun run = RunCliOn({"download", dir.filePath("no-such-tty"), "fw.ehx", "--baud", "115200"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("cannot open")) << run.err.toStdString();
+}
+
+} // namespace
