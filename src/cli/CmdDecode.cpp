@@ -1,36 +1,66 @@
+#include "AesBlock.h"
 #include "CliCommand.h"
+#include "Credentials.h"
+#include "DecodeFrames.h"
 #include "DecodeLines.h"
+#include "HexArg.h"
 #include "KvError.h"
+#include "LinkReceiver.h"
 #include "RecordParser.h"
 
 #include <QFile>
 
 namespace {
 
-QByteArray ReadInput(const QStringList& args, const TCliIo& io)
+QByteArray ReadInput(const QString& fileName, const TCliIo& io)
 {
-    if (args.isEmpty())
+    if (fileName.isEmpty())
         return io.in->readAll();
-    QFile file(args.first());
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        RaiseError(QStringLiteral("cannot read %1: %2").arg(args.first(), file.errorString()));
+        RaiseError(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
     return file.readAll();
 }
 
 } // namespace
 
-// kv2907 decode [FILE]: what a device sent (a raw capture), as text channels, records and blobs.
+// kv2907 decode [FILE] [--link-key HEX]: what a device sent (a raw capture), as text channels,
+// records and blobs, and on the framed side the banner and the device's frames (decrypted with
+// the link key, by default the credentials' DeviceLinkKey). Every byte goes to the link's banner
+// detector first, as the terminal window offers it with the link active.
 int CmdDecode(const QStringList& args, const TCliIo& io)
 {
-    if (args.size() > 1)
-        throw TUsageError{QStringLiteral("one capture file at most")};
-    if (!args.isEmpty() && args.first().startsWith(QLatin1String("--")))
-        throw TUsageError{QStringLiteral("unknown option %1").arg(args.first())};
+    QString fileName;
+    QString keyText;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--link-key")) {
+            if (++i >= args.size())
+                throw TUsageError{QStringLiteral("--link-key needs 32 hex digits")};
+            keyText = args.at(i);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            throw TUsageError{QStringLiteral("unknown option %1").arg(arg)};
+        } else if (fileName.isEmpty()) {
+            fileName = arg;
+        } else {
+            throw TUsageError{QStringLiteral("one capture file at most")};
+        }
+    }
+    const TAesKey key = keyText.isEmpty() ? AesKeyFromBytes(TCredentials().ReadKey128(Secrets::DeviceLinkKey))
+                                          : KeyArgument(keyText);
 
-    const QByteArray capture = ReadInput(args, io);
+    const QByteArray capture = ReadInput(fileName, io);
     TDecodeLines lines([&io](const QString& line) { io.PrintLine(line); });
     TRecordParser parser(lines);
-    parser.Parse(capture);
+    TDecodeFrames frames([&io](const QString& line) { io.PrintLine(line); }, parser);
+    TLinkReceiver link(frames, key);
+    for (char c : capture) {
+        const auto b = static_cast<uint8_t>(c);
+        // In text mode a byte the link leaves is text; in framed mode the link hands text back.
+        const bool textMode = link.RxState() == 0;
+        if (link.RxByte(b) == 0 && textMode)
+            parser.ParseByte(b);
+    }
     lines.Finish();
     return kExitOk;
 }
