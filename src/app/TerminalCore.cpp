@@ -1,0 +1,176 @@
+#include "TerminalCore.h"
+
+#include "Clock.h"
+#include "KvError.h"
+#include "PaneSend.h"
+#include "TerminalColors.h"
+#include "uKVMessages.h"
+#include "uKVUartX.h"
+
+namespace {
+
+const QString kCSErr = QStringLiteral("CSErr");
+const QString kHwidName = QStringLiteral("HWID_");
+
+} // namespace
+
+TTerminalCore::TTerminalCore(TLogFileRec::TOpener logOpener)
+    : m_monitor([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener),
+      m_terminal([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener)
+{
+}
+
+void TTerminalCore::Initialize()
+{
+    m_monitor.log.Start();
+    m_terminal.log.Start();
+    m_msgHan = NewMsgBuffer(QString());
+    m_values.Clear();
+    m_parser.Reset();
+    m_plots.LoadScales();
+}
+
+void TTerminalCore::PollSerial()
+{
+    while (!(m_gate.ComActive && m_gate.ComActive())) {
+        uint8_t b = 0;
+        if (!m_port || !m_port->Read(b))
+            break;
+        // A byte that completes the bootloader's banner hands the line to the device link.
+        if (m_gate.RxByte && m_gate.RxByte(b) != 0)
+            break;
+        m_parser.ParseByte(b);
+    }
+    m_monitor.text.TrimTo(kMaxPaneLines);
+    m_terminal.text.TrimTo(kMaxPaneLines);
+}
+
+void TTerminalCore::DrainBus()
+{
+    TKVMessageRec mr;
+    while (ReadMsg(m_msgHan, mr))
+        AddEvent(QStringLiteral("<< ") + mr.Msg + QStringLiteral(" >>"), mr.Color);
+}
+
+std::optional<TListCell> TTerminalCore::KVListBox1DrawField(int dataIndex, int column) const
+{
+    return ValueListCell(m_values, dataIndex, column, Clock::currentDateTime());
+}
+
+void TTerminalCore::btnDbgClrClick()
+{
+    m_values.Clear();
+    ListChanged();
+}
+
+void TTerminalCore::ListChanged()
+{
+    if (OnListChanged)
+        OnListChanged(m_values.Count());
+}
+
+void TTerminalCore::ChannelChar(int pane, uint8_t ch)
+{
+    Pane(pane).PaneChar(ch, TimeOn);
+}
+
+void TTerminalCore::EntryAccepted(const QString& name, const QString& value)
+{
+    try {
+        m_values.SetValue(name, value, Clock::currentDateTime());
+        if (name == kHwidName)
+            SendKeysForHWID(value);
+    } catch (const KvError& e) {
+        AddEvent(QStringLiteral(" Error: ") + e.message(), TerminalColors::Red);
+    } catch (const std::exception& e) {
+        AddEvent(QStringLiteral(" Error: ") + QString::fromLocal8Bit(e.what()), TerminalColors::Red);
+    }
+    ListChanged();
+}
+
+void TTerminalCore::EntryRejected(int32_t errCount)
+{
+    m_values.SetValue(kCSErr, QString::number(errCount), Clock::currentDateTime());
+    ListChanged();
+}
+
+void TTerminalCore::SendKeysForHWID(const QString& HWID)
+{
+    QByteArray buf;
+    if (!m_keys || !m_keys->GetNorvKeys_(HWID, buf))
+        return;
+    PostMsg(kModWindows, kMsgInfo, QStringLiteral("Sending keys for HWID = ") + HWID, clGreen);
+    QByteArray out;
+    out.append('\x01');
+    out.append(static_cast<char>(buf.size() & 0xFF));
+    out.append(buf);
+    Write(out);
+}
+
+void TTerminalCore::BlobAccepted(uint8_t type, uint16_t size, const QByteArray& data)
+{
+    HandleBlob(type, size, data);
+}
+
+void TTerminalCore::HandleBlob(uint8_t type, uint16_t size, const QByteArray& data)
+{
+    const TPlotKind kind = m_plots.HandleBlob(type, data);
+    if (kind == TPlotKind::None) {
+        PostMsg(kModWindows, kMsgError, UnknownBlobText(type, size), clRed);
+        return;
+    }
+    const TPlotSize& s = SizeOf(kind);
+    const TPlotDrawing drawing = m_plots.Draw(kind, s.width, s.height);
+    if (OnPlotDrawn)
+        OnPlotDrawn(kind, drawing);
+}
+
+void TTerminalCore::ResizePlot(TPlotKind kind, int width, int height)
+{
+    if (kind == TPlotKind::None)
+        return;
+    SizeOf(kind) = TPlotSize{width, height};
+    const TPlotDrawing drawing = m_plots.Draw(kind, width, height);
+    if (OnPlotDrawn)
+        OnPlotDrawn(kind, drawing);
+}
+
+TTerminalCore::TPlotSize& TTerminalCore::SizeOf(TPlotKind kind)
+{
+    switch (kind) {
+    case TPlotKind::Scope:
+        return m_plotSizes[1];
+    case TPlotKind::GNSS:
+        return m_plotSizes[2];
+    default:
+        return m_plotSizes[0];
+    }
+}
+
+TLogControls TTerminalCore::LogOnChanged(int pane, const QString& pickerFile, bool logOn)
+{
+    TLogPane& p = Pane(pane);
+    p.LogOn = logOn;
+    return p.log.LogOnChanged(pickerFile, logOn);
+}
+
+void TTerminalCore::SendLine(int pane, const QString& line)
+{
+    Write(PaneSendBytes(pane, line));
+}
+
+void TTerminalCore::SendKey(int pane, QChar key)
+{
+    Write(PaneKeyByte(pane, key));
+}
+
+void TTerminalCore::Reboot()
+{
+    Write(QByteArrayLiteral("|Res|"));
+}
+
+void TTerminalCore::Write(const QByteArray& bytes)
+{
+    if (m_port)
+        m_port->Write(bytes);
+}
