@@ -332,6 +332,22 @@ TEST_F(MonitorTest, LastBlockPastTheImageIsFilledAsErasedFlash)
     EXPECT_EQ(f.data.mid(4), data + QByteArray(0x110, '\xFF'));
 }
 
+TEST_F(MonitorTest, NewRequestReloadsAndRestartsFromItsFirstAddress)
+{
+    Connect();
+    Download(WriteEhx(0x4000, PatternBytes(0x400)));
+    ASSERT_TRUE(pty.Send(CodeFrame(kDevReady)));
+    EXPECT_EQ(ReceiveHostFrame().data.left(4), Le32(0x4000));
+
+    const QByteArray second = PatternBytes(0x200, 7);
+    mon->DownloadFile(WriteFile(files, QStringLiteral("second.ehx"), EhxFor(0x8000, second)));
+    ASSERT_TRUE(PumpUntil([&] { return TBusWatch::Count(bus.Records(), "Errors 0") == 2; }));
+    ASSERT_TRUE(pty.Send(CodeFrame(kDevReady)));
+    const THostFrame f = ReceiveHostFrame();
+    EXPECT_EQ(f.data.left(4), Le32(0x8000));
+    EXPECT_EQ(f.data.mid(4), second);
+}
+
 TEST_F(MonitorTest, BannerDropsARunningDownload)
 {
     Connect();
