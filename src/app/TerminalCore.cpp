@@ -34,6 +34,10 @@ void TTerminalCore::PollSerial()
 {
     while (!(m_gate.ComActive && m_gate.ComActive())) {
         uint8_t b = 0;
+        if (m_gate.TakeTextByte && m_gate.TakeTextByte(b)) {
+            m_parser.ParseByte(b);
+            continue;
+        }
         if (!m_port || !m_port->Read(b))
             break;
         // A byte that completes the bootloader's banner hands the line to the device link.

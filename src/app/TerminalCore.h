@@ -35,6 +35,9 @@ public:
     {
         std::function<bool()> ComActive;
         std::function<int(uint8_t)> RxByte;
+        // Bytes the link read but gave back as text when it fell back to text mode; they come
+        // before the port's and have passed RxByte already.
+        std::function<bool(uint8_t&)> TakeTextByte = {};
     };
 
     explicit TTerminalCore(TLogFileRec::TOpener logOpener = {});
