@@ -1,0 +1,239 @@
+#include "CliRunner.h"
+#include "EhxImages.h"
+#include "LinkCodes.h"
+#include "SimProcess.h"
+#include "T2907V4monitor.h"
+#include "TempProgram.h"
+#include "uKVMessages.h"
+#include "uKVUartX.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFlashSize = 0x1FE00;
+
+// What the simulated device's flash holds after a download of data at base: erased elsewhere.
+QByteArray Flashed(uint32_t base, const QByteArray& data)
+{
+    QByteArray flash(kFlashSize, '\xFF');
+    flash.replace(base, data.size(), data);
+    return flash;
+}
+
+// kv2907sim and `kv2907 download` on its pseudo-terminal.
+class DownloadE2E : public ::testing::Test
+{
+protected:
+    ~DownloadE2E() override { FreeMsgBuffers(); }
+
+    QString Path(const QString& name) const { return files.filePath(name); }
+
+    bool StartSim(const QStringList& args)
+    {
+        return sim.Start(QStringList{"--rate", "0", "--baud", "1000000", "--image-out", Path("flash.bin")} +
+                         args);
+    }
+
+    QString WriteImageFile(uint32_t base, const QByteArray& data)
+    {
+        return WriteFile(files, QStringLiteral("fw.ehx"), EhxFor(base, data));
+    }
+
+    CliRun Download(const QString& fw, const QStringList& more = {})
+    {
+        return RunCliOn(
+            QStringList{"download", sim.DevicePath(), fw, "--baud", "1000000", "--timeout", "30"} + more);
+    }
+
+    // The flash image the simulator writes when it ends.
+    QByteArray FlashAfterExit()
+    {
+        sim.Stop();
+        QFile file(Path("flash.bin"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QStringList Lines(const CliRun& run) { return run.out.split('\n', Qt::SkipEmptyParts); }
+
+    TempProgram program;
+    QTemporaryDir files;
+    TSimProcess sim;
+};
+
+TEST_F(DownloadE2E, FullImageAfterRebootArrivesByteForByte)
+{
+    CliRun run;
+    // Everything but the last 16 bytes: a record that ends at the end of the image is not loaded.
+    const QByteArray data = PatternBytes(kFlashSize - 16);
+    ASSERT_TRUE(StartSim({"--report"}));
+    {
+        // The device runs its application (it is powered while a host has the line open).
+        const int line = ::open(sim.DevicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(line, 0);
+        EXPECT_TRUE(WaitUntil([&] { return !sim.Report().isEmpty(); }, 10000));
+        run = Download(WriteImageFile(0, data), {"--reboot"});
+        ::close(line);
+    }
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const QStringList lines = Lines(run);
+    EXPECT_TRUE(sim.HasNotice("RESTART"));
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"<< T2907V4monitor is gestart >>", "<< Aktief >>"}));
+    EXPECT_EQ(lines.mid(2, 3), (QStringList{"<< Tx: ConnectAck >>", "<<  >>", "<< 0000000000000000 >>"}));
+    EXPECT_TRUE(lines.contains("<< Rx: DevInfo: HWID=2907A1B2C3D4E5F6 >>"));
+    EXPECT_TRUE(lines.contains("<< Bytes  130544[000000..01FDEF] >>"));
+    EXPECT_EQ(lines.count("<< Tx: WriteApp >>"), 255);
+    const qsizetype last = lines.indexOf("<< 01FC00 >>");
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(lines.mid(last + 1, 2), (QStringList{"<< Rx: Ready >>", "<< Niet aktief >>"}));
+    EXPECT_EQ(FlashAfterExit(), Flashed(0, data));
+}
+
+TEST_F(DownloadE2E, SpoiledFramesAreReportedNotAnsweredAndTheDeviceTriesAgain)
+{
+    const QByteArray data = PatternBytes(0x800);
+    ASSERT_TRUE(StartSim({"--boot", "--corrupt-every", "4"}));
+    const CliRun run = Download(WriteImageFile(0x2000, data));
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const QStringList lines = Lines(run);
+    const qsizetype bad = lines.indexOf("<< Error in rx message >>");
+    ASSERT_GT(bad, 0);
+    EXPECT_FALSE(lines.at(bad + 1).startsWith("<< Tx:")) << lines.at(bad + 1).toStdString();
+    EXPECT_TRUE(sim.HasNotice("BOOT resend"));
+    EXPECT_EQ(FlashAfterExit(), Flashed(0x2000, data));
+}
+
+TEST_F(DownloadE2E, DeviceErrorIsShownAndTheDownloadGoesOnWithTheNextBlock)
+{
+    const QByteArray data = PatternBytes(0x800);
+    ASSERT_TRUE(StartSim({"--boot", "--error-at", "0x200"}));
+    const CliRun run = Download(WriteImageFile(0, data));
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const QStringList lines = Lines(run);
+    EXPECT_EQ(lines.count("<< Rx: Error >>"), 1);
+    for (const char* addr : {"<< 000000 >>", "<< 000200 >>", "<< 000400 >>", "<< 000600 >>"})
+        EXPECT_EQ(lines.count(addr), 1) << addr; // no block is sent twice
+    QByteArray expected = Flashed(0, data);
+    expected.replace(0x200, 0x200, QByteArray(0x200, '\xFF')); // the device did not take that one
+    EXPECT_EQ(FlashAfterExit(), expected);
+}
+
+TEST_F(DownloadE2E, BannerDropsTheDownloadAndTheCompanionStartsItAgain)
+{
+    const QByteArray data = PatternBytes(0x800);
+    ASSERT_TRUE(StartSim({"--boot", "--reboot-at", "0x400"}));
+    const CliRun run = Download(WriteImageFile(0, data));
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+
+    const QStringList lines = Lines(run);
+    EXPECT_EQ(lines.count("<< Tx: ConnectAck >>"), 2);
+    EXPECT_EQ(lines.count("<< Errors 0 >>"), 2); // loaded again after the restart
+    EXPECT_EQ(lines.count("<< 000000 >>"), 2);
+    EXPECT_EQ(lines.count("<< 000600 >>"), 1);
+    // Nothing was written between the restart and the new request.
+    const qsizetype restart = lines.lastIndexOf("<< Tx: ConnectAck >>");
+    EXPECT_LT(lines.indexOf("<< Errors 0 >>", restart), lines.indexOf("<< Tx: WriteApp >>", restart));
+    EXPECT_TRUE(sim.HasNotice("BOOT reboot 000400"));
+    EXPECT_EQ(FlashAfterExit(), Flashed(0, data));
+}
+
+TEST_F(DownloadE2E, ThreeStrayBytesBeforeEachFrameDoNotDisturbTheLink)
+{
+    const QByteArray data = PatternBytes(0x400);
+    ASSERT_TRUE(StartSim({"--boot", "--stray", "3"}));
+    const CliRun run = Download(WriteImageFile(0x1000, data));
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(FlashAfterExit(), Flashed(0x1000, data));
+}
+
+struct TFailCase
+{
+    const char* name;
+    QStringList simArgs;
+    QStringList cliArgs;
+    bool missingFile;
+    QString error;
+};
+
+class DownloadFails : public DownloadE2E, public ::testing::WithParamInterface<TFailCase>
+{
+};
+
+TEST_P(DownloadFails, WithExitCodeOne)
+{
+    const TFailCase c = GetParam();
+    ASSERT_TRUE(StartSim(c.simArgs));
+    const QString fw = c.missingFile ? Path("missing.ehx")
+                                     : WriteFile(files, QStringLiteral("eof.ehx"), EofRecord() + "\r\n");
+    const CliRun run = Download(fw, c.cliArgs);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadFails,
+    ::testing::Values(TFailCase{"NoBanner", {}, {"--timeout", "0.5"}, false, "time-out"},
+                      TFailCase{"Unreadable", {"--boot"}, {}, true, "cannot load"},
+                      TFailCase{"NothingToSend", {"--boot"}, {}, false, "holds nothing to send"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DownloadE2E, LostPortEndsTheDownload)
+{
+    ASSERT_TRUE(StartSim({"--boot", "--baud", "115200"}));
+    const QString fw = WriteImageFile(0, PatternBytes(0x10000));
+    const QString path = sim.DevicePath();
+    auto result = std::async(std::launch::async, [&] {
+        return RunCliOn({"download", path, fw, "--baud", "115200", "--timeout", "30"});
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sim.HasNotice("BOOT write 000400"); }, 10000));
+    sim.Stop();
+    const CliRun run = result.get();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("lost the port")) << run.err.toStdString();
+}
+
+// The monitor thread as the terminal window drives it: when the device leaves its bootloader
+// and writes text again, the link falls back to text mode and the text reaches the text side.
+TEST(DownloadE2EText, DeviceReturningToTextBringsTheHostBackToTextMode)
+{
+    TempProgram program;
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot", "--app-after", "2", "--rate", "20", "--baud", "115200"}));
+    TComport port('A');
+    ASSERT_TRUE(port.ConnectDevice(sim.DevicePath(), 115200, 8, 'N'));
+    {
+        TKVThreadPtr<T2907V4monitor> mon = MakeKVThread<T2907V4monitor>(&port);
+        mon->SetActive(true);
+        QByteArray text;
+        bool framed = false;
+        const auto pump = [&] {
+            uint8_t b;
+            while (!mon->ComActive()) {
+                if (mon->TakeTextByte(b)) {
+                    text += char(b);
+                } else if (port.Read(b)) {
+                    if (mon->RxByte(b) == 0)
+                        text += char(b);
+                } else {
+                    break;
+                }
+            }
+            framed = framed || mon->ComActive();
+            return framed && !mon->ComActive() && text.contains("HWID_");
+        };
+        EXPECT_TRUE(WaitUntil(pump, 10000)) << text.toStdString();
+        EXPECT_TRUE(sim.HasNotice("BOOT app"));
+    }
+    port.Disconnect();
+    FreeMsgBuffers();
+}
+
+} // namespace
