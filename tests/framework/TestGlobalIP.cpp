@@ -1,9 +1,9 @@
 #include "AppIni.h"
 #include "DayCount.h"
 #include "GetGlobalIP.h"
+#include "MockClock.h"
 #include "TempProgram.h"
 #include "TestWait.h"
-#include "ThreadSafeClock.h"
 #include "TimeServer.h"
 
 #include <QTcpServer>
@@ -115,7 +115,7 @@ protected:
     }
 
     TempProgram program;
-    ThreadSafeClock clock;
+    MockClock clock;
     IpService service;
 };
 

@@ -1,6 +1,6 @@
 #include "Clock.h"
+#include "MockClock.h"
 #include "TestWait.h"
-#include "ThreadSafeClock.h"
 #include "TimeServer.h"
 
 #include <QNetworkDatagram>
@@ -36,8 +36,7 @@ struct TReplyPlan
 class SntpResponder
 {
 public:
-    SntpResponder(ThreadSafeClock& clock, const QString& address = QStringLiteral("127.0.0.1"),
-                  quint16 port = 0)
+    SntpResponder(MockClock& clock, const QString& address = QStringLiteral("127.0.0.1"), quint16 port = 0)
         : m_clock(clock)
     {
         std::promise<quint16> bound;
@@ -103,7 +102,7 @@ private:
         }
     }
 
-    ThreadSafeClock& m_clock;
+    MockClock& m_clock;
     std::thread m_thread;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -126,7 +125,7 @@ protected:
                                  receiveTimeoutMs};
     }
 
-    ThreadSafeClock clock;
+    MockClock clock;
 };
 
 } // namespace

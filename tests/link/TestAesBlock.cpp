@@ -1,10 +1,9 @@
 #include "AesBlock.h"
+#include "DeviceFrames.h"
 #include "KvError.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
-#include <memory>
-#include <openssl/evp.h>
 
 namespace {
 
@@ -24,19 +23,7 @@ QByteArray Hex(const TAesBlock& block)
 // OpenSSL's AES-128-ECB without padding, as the reference.
 QByteArray OpenSslEcb(const TAesKey& key, const QByteArray& data, bool encrypt)
 {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
-    EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0),
-              1);
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    QByteArray out(data.size() + 16, '\0');
-    int len = 0, tail = 0;
-    EXPECT_EQ(EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                               reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())),
-              1);
-    EXPECT_EQ(EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &tail), 1);
-    out.truncate(len + tail);
-    return out;
+    return Ecb(data, encrypt, QByteArray(reinterpret_cast<const char*>(key.data()), int(key.size())));
 }
 
 QByteArray OwnEcb(const TAesKey& key, QByteArray data, bool encrypt)

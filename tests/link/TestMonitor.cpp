@@ -2,10 +2,10 @@
 #include "DeviceFrames.h"
 #include "EhxImages.h"
 #include "LinkCodes.h"
+#include "MockClock.h"
 #include "Pty.h"
 #include "T2907V4monitor.h"
 #include "TempProgram.h"
-#include "ThreadSafeClock.h"
 #include "uKVUartX.h"
 
 #include <QTemporaryDir>
@@ -149,7 +149,7 @@ protected:
         }));
     }
 
-    ThreadSafeClock clock; // before the thread starts, after it ends
+    MockClock clock; // before the thread starts, after it ends
     TempProgram program;
     QTemporaryDir files;
     TPty pty;

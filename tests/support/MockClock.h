@@ -2,7 +2,11 @@
 
 #include "Clock.h"
 
-// A clock that stands still until the test moves it. Installed for its lifetime.
+#include <mutex>
+
+// A clock that stands still until the test moves it. Installed for its lifetime. Worker threads
+// (the time and public-IP threads, the monitor thread) may read it while the test moves it:
+// install it before such a thread starts and let it go after the thread has ended.
 class MockClock : public Clock
 {
 public:
@@ -16,16 +20,30 @@ public:
 
     void Advance(qint64 ms)
     {
+        std::lock_guard lock(m_mutex);
         m_utc = m_utc.addMSecs(ms);
         m_tick += ms;
     }
-    void SetUtc(const QDateTime& utc) { m_utc = utc; }
+    void SetUtc(const QDateTime& utc)
+    {
+        std::lock_guard lock(m_mutex);
+        m_utc = utc;
+    }
 
 protected:
-    QDateTime currentDateTimeUtcImpl() const override { return m_utc; }
-    qint64 tickMsImpl() const override { return m_tick; }
+    QDateTime currentDateTimeUtcImpl() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_utc;
+    }
+    qint64 tickMsImpl() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tick;
+    }
 
 private:
+    mutable std::mutex m_mutex; // guards the two readings below
     QDateTime m_utc;
     qint64 m_tick;
 };
