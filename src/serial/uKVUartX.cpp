@@ -83,16 +83,17 @@ QString TComport::Section() const
 
 bool TComport::Connect(int Com, int Baud, int Bits, char Parity)
 {
-    FbaudRate = 0;
-    FComport = 0;
-    FBits = Bits;
-    FParity = Parity >= 'a' && Parity <= 'z' ? static_cast<char>(Parity - 'a' + 'A') : Parity;
-    if (ComPortIsOpen())
-        Disconnect();
+    PrepareConnect(Bits, Parity);
     return Open(ComPortPath(Com, PortDirSetting()), Com, Baud);
 }
 
 bool TComport::ConnectDevice(const QString& path, int Baud, int Bits, char Parity)
+{
+    PrepareConnect(Bits, Parity);
+    return Open(path, 0, Baud);
+}
+
+void TComport::PrepareConnect(int Bits, char Parity)
 {
     FbaudRate = 0;
     FComport = 0;
@@ -100,7 +101,6 @@ bool TComport::ConnectDevice(const QString& path, int Baud, int Bits, char Parit
     FParity = Parity >= 'a' && Parity <= 'z' ? static_cast<char>(Parity - 'a' + 'A') : Parity;
     if (ComPortIsOpen())
         Disconnect();
-    return Open(path, 0, Baud);
 }
 
 // Opens and configures the device, then starts draining it. Modem lines and purging happen

@@ -118,6 +118,8 @@ public:
     int baudrate = kDefaultBaud; // rate chosen in the rate list, used at the next open
 
 private:
+    // Forgets the last connection's state and closes an open port before a new open.
+    void PrepareConnect(int Bits, char Parity);
     bool Open(const QString& path, int com, int baud);
     void ClosePort(); // caller holds fPortLock exclusively
     void CloseAfterFault();
