@@ -5,11 +5,11 @@
 //
 // usage: bench_download [BAUD...]   (default 1000000 115200)
 
-#include "KVMessageRec.h"
-#include "ProgramPath.h"
-#include "T2907V4monitor.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "bus/KVMessageRec.h"
+#include "bus/uKVMessages.h"
+#include "framework/ProgramPath.h"
+#include "link/T2907V4monitor.h"
+#include "serial/uKVUartX.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

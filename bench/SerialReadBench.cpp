@@ -1,6 +1,6 @@
 // Bytes per second through TComport::Read from a pseudo-terminal, reported as a ratio to the
 // line rate of 1,000,000 baud (100,000 bytes/s): counter "ratio_to_1Mbaud", goal at least 20.
-#include "uKVUartX.h"
+#include "serial/uKVUartX.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "BlobArrays.h"
+#include "app/BlobArrays.h"
 
 QList<uint16_t> BlobWords(const QByteArray& data)
 {

@@ -1,7 +1,7 @@
-#include "DecodeLines.h"
+#include "app/DecodeLines.h"
 
-#include "BlobArrays.h"
-#include "PaneLine.h"
+#include "app/BlobArrays.h"
+#include "app/PaneLine.h"
 
 #include <QStringList>
 

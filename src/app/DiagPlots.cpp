@@ -1,7 +1,7 @@
-#include "DiagPlots.h"
+#include "app/DiagPlots.h"
 
-#include "AppIni.h"
-#include "PlotGeometry.h"
+#include "app/PlotGeometry.h"
+#include "framework/AppIni.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BlobArrays.h"
-#include "PlotGeometry.h"
+#include "app/BlobArrays.h"
+#include "app/PlotGeometry.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "LogFileRec.h"
+#include "app/LogFileRec.h"
 
-#include "Clock.h"
-#include "DateText.h"
-#include "KvError.h"
-#include "TerminalColors.h"
-#include "TextFileCodec.h"
+#include "app/TerminalColors.h"
+#include "framework/Clock.h"
+#include "framework/DateText.h"
+#include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

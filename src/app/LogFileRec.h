@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EventsLine.h"
+#include "app/EventsLine.h"
 
 #include <QDateTime>
 #include <QIODevice>

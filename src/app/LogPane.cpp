@@ -1,8 +1,8 @@
-#include "LogPane.h"
+#include "app/LogPane.h"
 
-#include "Clock.h"
-#include "PaneLine.h"
-#include "TerminalColors.h"
+#include "app/PaneLine.h"
+#include "app/TerminalColors.h"
+#include "framework/Clock.h"
 
 void TLogPane::PaneChar(uint8_t ch, bool timeOn)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogFileRec.h"
-#include "PaneText.h"
+#include "app/LogFileRec.h"
+#include "app/PaneText.h"
 
 #include <cstdint>
 

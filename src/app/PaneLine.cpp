@@ -1,7 +1,7 @@
-#include "PaneLine.h"
+#include "app/PaneLine.h"
 
-#include "DateText.h"
-#include "NumberText.h"
+#include "framework/DateText.h"
+#include "framework/NumberText.h"
 
 QChar PaneCharText(uint8_t ch)
 {

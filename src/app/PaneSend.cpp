@@ -1,6 +1,6 @@
-#include "PaneSend.h"
+#include "app/PaneSend.h"
 
-#include "Ansi.h"
+#include "framework/Ansi.h"
 
 QByteArray PaneSendBytes(int pane, const QString& line)
 {

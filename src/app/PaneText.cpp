@@ -1,6 +1,6 @@
-#include "PaneText.h"
+#include "app/PaneText.h"
 
-#include "MemoLineText.h"
+#include "framework/MemoLineText.h"
 
 #include <QStringList>
 

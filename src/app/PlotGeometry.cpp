@@ -1,4 +1,4 @@
-#include "PlotGeometry.h"
+#include "app/PlotGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalColors.h"
+#include "app/TerminalColors.h"
 
 #include <QByteArray>
 #include <QList>

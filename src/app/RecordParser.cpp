@@ -1,7 +1,7 @@
-#include "RecordParser.h"
+#include "app/RecordParser.h"
 
-#include "Ansi.h"
-#include "NumberText.h"
+#include "framework/Ansi.h"
+#include "framework/NumberText.h"
 
 namespace {
 

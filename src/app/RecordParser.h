@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordEvents.h"
+#include "app/RecordEvents.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "TerminalCore.h"
+#include "app/TerminalCore.h"
 
-#include "Clock.h"
-#include "KvError.h"
-#include "PaneSend.h"
-#include "TerminalColors.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "app/PaneSend.h"
+#include "app/TerminalColors.h"
+#include "bus/uKVMessages.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
+#include "serial/uKVUartX.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DiagPlots.h"
-#include "KeyBlockSource.h"
-#include "LogPane.h"
-#include "PaneText.h"
-#include "RecordEvents.h"
-#include "RecordParser.h"
-#include "ValueList.h"
-#include "ValueListCell.h"
+#include "app/DiagPlots.h"
+#include "app/KeyBlockSource.h"
+#include "app/LogPane.h"
+#include "app/PaneText.h"
+#include "app/RecordEvents.h"
+#include "app/RecordParser.h"
+#include "app/ValueList.h"
+#include "app/ValueListCell.h"
 
 #include <functional>
 #include <optional>

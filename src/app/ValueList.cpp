@@ -1,4 +1,4 @@
-#include "ValueList.h"
+#include "app/ValueList.h"
 
 int TValueList::SetValue(const QString& name, const QString& value, const QDateTime& stamp)
 {

@@ -1,7 +1,7 @@
-#include "ValueListCell.h"
+#include "app/ValueListCell.h"
 
-#include "TerminalColors.h"
-#include "TextTrim.h"
+#include "app/TerminalColors.h"
+#include "framework/TextTrim.h"
 
 std::optional<TListCell> ValueListCell(const TValueList& list, int dataIndex, int column,
                                        const QDateTime& now)

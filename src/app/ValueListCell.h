@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ValueList.h"
+#include "app/ValueList.h"
 
 #include <QChar>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "LibLifecycle.h"
-#include "ProgramPath.h"
 #include "VersionTable.h"
+#include "framework/LibLifecycle.h"
+#include "framework/ProgramPath.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "MsgFifo.h"
+#include "bus/MsgFifo.h"
 
 TMsgFifo::TMsgFifo() : buf(kStep) {}
 

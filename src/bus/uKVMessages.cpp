@@ -1,6 +1,6 @@
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
 
-#include "AppIni.h"
+#include "framework/AppIni.h"
 
 #include <memory>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KVMessageRec.h"
-#include "MsgFifo.h"
+#include "bus/KVMessageRec.h"
+#include "bus/MsgFifo.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "uKVThread.h"
+#include "bus/uKVThread.h"
 
-#include "Clock.h"
-#include "KvError.h"
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KVMessageRec.h"
+#include "bus/KVMessageRec.h"
 
 #include <QString>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "CliCommand.h"
-#include "KvError.h"
-#include "ProgramPath.h"
 #include "VersionTable.h"
+#include "cli/CliCommand.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
 
 namespace {
 

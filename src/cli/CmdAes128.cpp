@@ -1,6 +1,6 @@
-#include "AesBlock.h"
-#include "CliCommand.h"
-#include "HexArg.h"
+#include "cli/CliCommand.h"
+#include "cli/HexArg.h"
+#include "link/AesBlock.h"
 
 // kv2907 aes128 encrypt|decrypt KEYHEX DATAHEX: each 16-byte block on its own (electronic code
 // book), printed as upper-case hex.

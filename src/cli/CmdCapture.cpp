@@ -1,8 +1,8 @@
-#include "CliCommand.h"
-#include "Clock.h"
-#include "KvError.h"
-#include "NumberText.h"
-#include "uKVUartX.h"
+#include "cli/CliCommand.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
+#include "framework/NumberText.h"
+#include "serial/uKVUartX.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "CliCommand.h"
-#include "Crc32.h"
-#include "KvError.h"
+#include "cli/CliCommand.h"
+#include "framework/KvError.h"
+#include "link/Crc32.h"
 
 #include <QFile>
 

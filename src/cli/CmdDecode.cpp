@@ -1,12 +1,12 @@
-#include "AesBlock.h"
-#include "CliCommand.h"
-#include "Credentials.h"
-#include "DecodeFrames.h"
-#include "DecodeLines.h"
-#include "HexArg.h"
-#include "KvError.h"
-#include "LinkReceiver.h"
-#include "RecordParser.h"
+#include "app/DecodeLines.h"
+#include "app/RecordParser.h"
+#include "cli/CliCommand.h"
+#include "cli/DecodeFrames.h"
+#include "cli/HexArg.h"
+#include "framework/Credentials.h"
+#include "framework/KvError.h"
+#include "link/AesBlock.h"
+#include "link/LinkReceiver.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
-#include "CliCommand.h"
-#include "DevEUIPool.h"
+#include "cli/CliCommand.h"
+#include "link/DevEUIPool.h"
 
 #include <QDir>
 

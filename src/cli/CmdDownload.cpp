@@ -1,11 +1,11 @@
-#include "CliCommand.h"
-#include "Clock.h"
-#include "KVMessageRec.h"
-#include "KvError.h"
-#include "MemoLineText.h"
-#include "T2907V4monitor.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "bus/KVMessageRec.h"
+#include "bus/uKVMessages.h"
+#include "cli/CliCommand.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
+#include "framework/MemoLineText.h"
+#include "link/T2907V4monitor.h"
+#include "serial/uKVUartX.h"
 
 #include <QRegularExpression>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "CliCommand.h"
-#include "EhxHeader.h"
-#include "HexImage.h"
-#include "KvError.h"
+#include "cli/CliCommand.h"
+#include "framework/KvError.h"
+#include "link/EhxHeader.h"
+#include "link/HexImage.h"
 
 #include <QSaveFile>
 

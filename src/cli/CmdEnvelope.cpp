@@ -1,6 +1,6 @@
-#include "AesStream.h"
-#include "CliCommand.h"
-#include "HexArg.h"
+#include "cli/CliCommand.h"
+#include "cli/HexArg.h"
+#include "link/AesStream.h"
 
 // kv2907 envelope seal|open KEYHEX: standard input to its envelope (seal) or an envelope to its
 // content (open), on standard output. A damaged envelope writes nothing and fails.

@@ -1,10 +1,10 @@
 // kv2907 keysvr: checks a station's access to the key server without the keys tool window, logging
 // in exactly as the keys tool does at start-up.
-#include "AppIni.h"
-#include "CliCommand.h"
-#include "KeysToolCore.h"
-#include "KvError.h"
-#include "MachineIdentity.h"
+#include "cli/CliCommand.h"
+#include "framework/AppIni.h"
+#include "framework/KvError.h"
+#include "framework/MachineIdentity.h"
+#include "keys/KeysToolCore.h"
 
 #include <QRegularExpression>
 

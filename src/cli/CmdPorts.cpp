@@ -1,6 +1,6 @@
-#include "CliCommand.h"
-#include "PortList.h"
-#include "PortPaths.h"
+#include "cli/CliCommand.h"
+#include "serial/PortList.h"
+#include "serial/PortPaths.h"
 
 // kv2907 ports [--port-dir DIR]: the port list as the terminal window's port list holds it,
 // each port with the device it maps to.

@@ -1,8 +1,8 @@
-#include "DecodeFrames.h"
+#include "cli/DecodeFrames.h"
 
-#include "LinkCodes.h"
-#include "PaneLine.h"
-#include "RecordParser.h"
+#include "app/PaneLine.h"
+#include "app/RecordParser.h"
+#include "link/LinkCodes.h"
 
 void TDecodeFrames::LinkBanner()
 {

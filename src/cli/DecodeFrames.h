@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkReceiver.h"
+#include "link/LinkReceiver.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "HexArg.h"
+#include "cli/HexArg.h"
 
-#include "CliCommand.h"
-#include "HexBytes.h"
+#include "cli/CliCommand.h"
+#include "framework/HexBytes.h"
 
 QByteArray HexArgument(const QString& text, const QString& what)
 {

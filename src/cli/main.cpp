@@ -1,5 +1,5 @@
-#include "Cli.h"
-#include "ProgramPath.h"
+#include "cli/Cli.h"
+#include "framework/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ActivityCounters.h"
+#include "framework/ActivityCounters.h"
 
 #include <atomic>
 

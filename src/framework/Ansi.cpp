@@ -1,4 +1,4 @@
-#include "Ansi.h"
+#include "framework/Ansi.h"
 
 #include <array>
 

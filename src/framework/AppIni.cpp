@@ -1,6 +1,6 @@
-#include "AppIni.h"
+#include "framework/AppIni.h"
 
-#include "ProgramPath.h"
+#include "framework/ProgramPath.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KVIniFile.h"
+#include "framework/KVIniFile.h"
 
 // The shared settings store of the process, on SettingsPath(). Created by the first caller (which
 // start-up is, before any worker thread runs) and released by library shutdown.

@@ -1,4 +1,4 @@
-#include "CleanName.h"
+#include "framework/CleanName.h"
 
 QString CleanName(const QString& text)
 {

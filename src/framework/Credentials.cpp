@@ -1,9 +1,9 @@
-#include "Credentials.h"
+#include "framework/Credentials.h"
 
-#include "HexBytes.h"
-#include "KVIniFile.h"
-#include "KvError.h"
-#include "ProgramPath.h"
+#include "framework/HexBytes.h"
+#include "framework/KVIniFile.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
 
 #include <QFile>
 

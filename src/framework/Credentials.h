@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeySvrDefaults.h"
-#include "KvDefaults.h"
+#include "shared/KeySvrDefaults.h"
+#include "shared/KvDefaults.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DateText.h"
+#include "framework/DateText.h"
 
-#include "DayCount.h"
+#include "framework/DayCount.h"
 
 namespace {
 

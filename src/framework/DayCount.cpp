@@ -1,4 +1,4 @@
-#include "DayCount.h"
+#include "framework/DayCount.h"
 
 #include <cmath>
 

@@ -1,3 +1,3 @@
-#include "DebugMode.h"
+#include "framework/DebugMode.h"
 
 std::atomic<bool> DebugMode{false};

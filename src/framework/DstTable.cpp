@@ -1,6 +1,6 @@
-#include "DstTable.h"
+#include "framework/DstTable.h"
 
-#include "DayCount.h"
+#include "framework/DayCount.h"
 
 #include <cmath>
 #include <mutex>

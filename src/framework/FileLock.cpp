@@ -1,9 +1,9 @@
-#include "FileLock.h"
+#include "framework/FileLock.h"
 
-#include "CleanName.h"
-#include "KvError.h"
-#include "MessageBoxHook.h"
-#include "RuntimeDir.h"
+#include "framework/CleanName.h"
+#include "framework/KvError.h"
+#include "framework/MessageBoxHook.h"
+#include "framework/RuntimeDir.h"
 
 #include <QFile>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
-#include "FormSettings.h"
+#include "framework/FormSettings.h"
 
-#include "AppIni.h"
+#include "framework/AppIni.h"
 
 QString TFormSettings::Section(bool appGlobal) const
 {

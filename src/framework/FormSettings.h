@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KVIniFile.h"
+#include "framework/KVIniFile.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "GetGlobalIP.h"
+#include "framework/GetGlobalIP.h"
 
-#include "AppIni.h"
-#include "DayCount.h"
-#include "HttpGet.h"
-#include "KvError.h"
-#include "TextFileCodec.h"
-#include "TimeServer.h"
+#include "framework/AppIni.h"
+#include "framework/DayCount.h"
+#include "framework/HttpGet.h"
+#include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
+#include "framework/TimeServer.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

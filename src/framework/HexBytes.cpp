@@ -1,6 +1,6 @@
-#include "HexBytes.h"
+#include "framework/HexBytes.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "HttpGet.h"
+#include "framework/HttpGet.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <curl/curl.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "IniText.h"
+#include "framework/IniText.h"
 
 namespace {
 

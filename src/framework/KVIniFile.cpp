@@ -1,9 +1,9 @@
-#include "KVIniFile.h"
+#include "framework/KVIniFile.h"
 
-#include "DayCount.h"
-#include "IniText.h"
-#include "KvError.h"
-#include "TextFileCodec.h"
+#include "framework/DayCount.h"
+#include "framework/IniText.h"
+#include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "KvError.h"
+#include "framework/KvError.h"
 
 void RaiseError(const QString& msg)
 {

@@ -1,14 +1,14 @@
-#include "LibLifecycle.h"
+#include "framework/LibLifecycle.h"
 
-#include "ActivityCounters.h"
-#include "AppIni.h"
-#include "DebugMode.h"
-#include "DstTable.h"
-#include "FileLock.h"
-#include "GetGlobalIP.h"
-#include "MachineIdentity.h"
-#include "TimeServer.h"
-#include "WindowColors.h"
+#include "framework/ActivityCounters.h"
+#include "framework/AppIni.h"
+#include "framework/DebugMode.h"
+#include "framework/DstTable.h"
+#include "framework/FileLock.h"
+#include "framework/GetGlobalIP.h"
+#include "framework/MachineIdentity.h"
+#include "framework/TimeServer.h"
+#include "framework/WindowColors.h"
 
 namespace {
 

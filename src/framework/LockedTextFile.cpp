@@ -1,9 +1,9 @@
-#include "LockedTextFile.h"
+#include "framework/LockedTextFile.h"
 
-#include "FileLock.h"
-#include "KvError.h"
-#include "TextFileCodec.h"
-#include "TextFileEncoding.h"
+#include "framework/FileLock.h"
+#include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
+#include "framework/TextFileEncoding.h"
 
 #include <QDateTime>
 #include <QFile>

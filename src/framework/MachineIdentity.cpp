@@ -1,9 +1,9 @@
-#include "MachineIdentity.h"
+#include "framework/MachineIdentity.h"
 
-#include "DstTable.h"
-#include "ProgramPath.h"
-#include "TimeServer.h"
-#include "VersionInfo.h"
+#include "framework/DstTable.h"
+#include "framework/ProgramPath.h"
+#include "framework/TimeServer.h"
+#include "framework/VersionInfo.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -1,13 +1,13 @@
-#include "MachineInfo.h"
+#include "framework/MachineInfo.h"
 
-#include "ActivityCounters.h"
-#include "Ansi.h"
-#include "DateText.h"
-#include "DstTable.h"
-#include "GetGlobalIP.h"
-#include "MachineIdentity.h"
-#include "ProgramPath.h"
-#include "TimeServer.h"
+#include "framework/ActivityCounters.h"
+#include "framework/Ansi.h"
+#include "framework/DateText.h"
+#include "framework/DstTable.h"
+#include "framework/GetGlobalIP.h"
+#include "framework/MachineIdentity.h"
+#include "framework/ProgramPath.h"
+#include "framework/TimeServer.h"
 
 #include <QStringList>
 #include <cmath>

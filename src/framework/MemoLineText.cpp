@@ -1,4 +1,4 @@
-#include "MemoLineText.h"
+#include "framework/MemoLineText.h"
 
 #include <algorithm>
 

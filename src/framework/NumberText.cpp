@@ -1,7 +1,7 @@
-#include "NumberText.h"
+#include "framework/NumberText.h"
 
-#include "KvError.h"
-#include "TextTrim.h"
+#include "framework/KvError.h"
+#include "framework/TextTrim.h"
 
 #include <limits>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "PercentCodec.h"
+#include "framework/PercentCodec.h"
 
 namespace {
 

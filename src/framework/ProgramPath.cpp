@@ -1,4 +1,4 @@
-#include "ProgramPath.h"
+#include "framework/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QDir>

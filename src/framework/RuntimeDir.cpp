@@ -1,6 +1,6 @@
-#include "RuntimeDir.h"
+#include "framework/RuntimeDir.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <QDir>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "SntpClient.h"
+#include "framework/SntpClient.h"
 
-#include "Clock.h"
-#include "KvError.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
 
 #include <QDeadlineTimer>
 #include <QHostInfo>

@@ -1,6 +1,6 @@
-#include "TextFileCodec.h"
+#include "framework/TextFileCodec.h"
 
-#include "Ansi.h"
+#include "framework/Ansi.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "TextFileEncoding.h"
+#include "framework/TextFileEncoding.h"
 
-#include "Ansi.h"
+#include "framework/Ansi.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "TextTrim.h"
+#include "framework/TextTrim.h"
 
 QString TrimText(const QString& text)
 {

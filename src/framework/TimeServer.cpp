@@ -1,8 +1,8 @@
-#include "TimeServer.h"
+#include "framework/TimeServer.h"
 
-#include "AppIni.h"
-#include "Clock.h"
-#include "KvError.h"
+#include "framework/AppIni.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
 
 #include <QLoggingCategory>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SntpClient.h"
+#include "framework/SntpClient.h"
 
 #include <QDateTime>
 #include <QThread>

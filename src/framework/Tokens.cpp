@@ -1,6 +1,6 @@
-#include "Tokens.h"
+#include "framework/Tokens.h"
 
-#include "TextTrim.h"
+#include "framework/TextTrim.h"
 
 QString GetToken(QString& text, QChar sep, bool trim)
 {

@@ -1,10 +1,10 @@
-#include "TxtLog.h"
+#include "framework/TxtLog.h"
 
-#include "DateText.h"
-#include "KvError.h"
-#include "ProgramPath.h"
-#include "TextFileCodec.h"
-#include "TimeServer.h"
+#include "framework/DateText.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "framework/TextFileCodec.h"
+#include "framework/TimeServer.h"
 
 #include <QDir>
 #include <QFile>

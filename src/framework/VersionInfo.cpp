@@ -1,7 +1,7 @@
-#include "VersionInfo.h"
+#include "framework/VersionInfo.h"
 
-#include "ProgramPath.h"
 #include "VersionTable.h"
+#include "framework/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QDir>

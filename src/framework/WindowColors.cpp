@@ -1,4 +1,4 @@
-#include "WindowColors.h"
+#include "framework/WindowColors.h"
 
 uint32_t TagColor1 = 0;
 uint32_t TagColor2 = 0;

@@ -1,6 +1,6 @@
-#include "ZStream.h"
+#include "framework/ZStream.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <zlib.h>
 

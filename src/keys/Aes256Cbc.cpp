@@ -1,6 +1,6 @@
-#include "Aes256Cbc.h"
+#include "keys/Aes256Cbc.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <memory>
 #include <openssl/evp.h>

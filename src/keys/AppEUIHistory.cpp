@@ -1,6 +1,6 @@
-#include "AppEUIHistory.h"
+#include "keys/AppEUIHistory.h"
 
-#include "LockedTextFile.h"
+#include "framework/LockedTextFile.h"
 
 void TAppEUIHistory::Load(const QString& fileName)
 {

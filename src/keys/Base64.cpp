@@ -1,6 +1,6 @@
-#include "Base64.h"
+#include "keys/Base64.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <openssl/evp.h>
 

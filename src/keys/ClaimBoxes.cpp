@@ -1,4 +1,4 @@
-#include "ClaimBoxes.h"
+#include "keys/ClaimBoxes.h"
 
 TClaimBoxes::TClaimBoxes()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyCounters.h"
+#include "keys/KeyCounters.h"
 
 #include <QString>
 #include <array>

@@ -1,9 +1,9 @@
-#include "ClientKeys.h"
+#include "keys/ClientKeys.h"
 
-#include "Clock.h"
-#include "DayCount.h"
-#include "KvError.h"
-#include "ProgramPath.h"
+#include "framework/Clock.h"
+#include "framework/DayCount.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
 
 #include <QFile>
 #include <QFileInfo>

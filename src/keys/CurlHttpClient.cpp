@@ -1,6 +1,6 @@
-#include "CurlHttpClient.h"
+#include "keys/CurlHttpClient.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <curl/curl.h>
 #include <memory>

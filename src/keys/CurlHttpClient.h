@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpClient.h"
+#include "keys/HttpClient.h"
 
 // THttpClient on libcurl's blocking easy interface; each request uses a handle of its own, so one
 // object may serve several threads. Only http and https URLs are followed.

@@ -1,8 +1,8 @@
-#include "DeviceKeyGenListener.h"
+#include "keys/DeviceKeyGenListener.h"
 
-#include "Clock.h"
-#include "KeyGenMessage.h"
-#include "KvError.h"
+#include "framework/Clock.h"
+#include "framework/KvError.h"
+#include "keys/KeyGenMessage.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

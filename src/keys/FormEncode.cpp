@@ -1,4 +1,4 @@
-#include "FormEncode.h"
+#include "keys/FormEncode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpGet.h" // THttpReply
+#include "framework/HttpGet.h" // THttpReply
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "KeyBlock.h"
+#include "keys/KeyBlock.h"
 
-#include "AesBlock.h"
-#include "Crc32.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/AesBlock.h"
+#include "link/Crc32.h"
 
 #include <QtEndian>
 #include <openssl/rand.h>

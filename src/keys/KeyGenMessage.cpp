@@ -1,4 +1,4 @@
-#include "KeyGenMessage.h"
+#include "keys/KeyGenMessage.h"
 
 QString CompileDateText(uint32_t t)
 {

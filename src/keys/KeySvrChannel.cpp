@@ -1,12 +1,12 @@
-#include "KeySvrChannel.h"
+#include "keys/KeySvrChannel.h"
 
-#include "Aes256Cbc.h"
-#include "Ansi.h"
-#include "Base64.h"
-#include "FormEncode.h"
-#include "KvError.h"
-#include "PercentCodec.h"
-#include "Tokens.h"
+#include "framework/Ansi.h"
+#include "framework/KvError.h"
+#include "framework/PercentCodec.h"
+#include "framework/Tokens.h"
+#include "keys/Aes256Cbc.h"
+#include "keys/Base64.h"
+#include "keys/FormEncode.h"
 
 #include <QStringList>
 

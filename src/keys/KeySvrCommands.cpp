@@ -1,6 +1,6 @@
-#include "KeySvrCommands.h"
+#include "keys/KeySvrCommands.h"
 
-#include "KeySvrChannel.h"
+#include "keys/KeySvrChannel.h"
 
 namespace {
 

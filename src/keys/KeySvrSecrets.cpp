@@ -1,7 +1,7 @@
-#include "KeySvrSecrets.h"
+#include "keys/KeySvrSecrets.h"
 
-#include "KeySvrDefaults.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "shared/KeySvrDefaults.h"
 
 namespace {
 

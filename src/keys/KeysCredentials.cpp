@@ -1,7 +1,7 @@
-#include "KeysCredentials.h"
+#include "keys/KeysCredentials.h"
 
-#include "AppIni.h"
-#include "Credentials.h"
+#include "framework/AppIni.h"
+#include "framework/Credentials.h"
 
 namespace {
 

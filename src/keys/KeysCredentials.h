@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeySvrSecrets.h"
+#include "keys/KeySvrSecrets.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "KeysSettings.h"
+#include "keys/KeysSettings.h"
 
-#include "AppIni.h"
+#include "framework/AppIni.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AppEUIHistory.h"
-#include "ClaimBoxes.h"
-#include "DeviceKeyGenListener.h"
-#include "HttpClient.h"
-#include "KeyBlock.h"
-#include "KeyCounters.h"
-#include "KeysCredentials.h"
-#include "KeysLog.h"
+#include "keys/AppEUIHistory.h"
+#include "keys/ClaimBoxes.h"
+#include "keys/DeviceKeyGenListener.h"
+#include "keys/HttpClient.h"
+#include "keys/KeyBlock.h"
+#include "keys/KeyCounters.h"
+#include "keys/KeysCredentials.h"
+#include "keys/KeysLog.h"
 
 #include <QObject>
 #include <QStringList>

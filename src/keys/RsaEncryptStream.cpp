@@ -1,7 +1,7 @@
-#include "RsaEncryptStream.h"
+#include "keys/RsaEncryptStream.h"
 
-#include "KvError.h"
-#include "SvrRsaKey.h"
+#include "framework/KvError.h"
+#include "keys/SvrRsaKey.h"
 
 #include <algorithm>
 #include <memory>

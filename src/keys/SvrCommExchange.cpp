@@ -1,10 +1,10 @@
-#include "SvrCommExchange.h"
+#include "keys/SvrCommExchange.h"
 
-#include "AesStream.h"
-#include "Ansi.h"
-#include "KvError.h"
-#include "RsaEncryptStream.h"
-#include "ZStream.h"
+#include "framework/Ansi.h"
+#include "framework/KvError.h"
+#include "framework/ZStream.h"
+#include "keys/RsaEncryptStream.h"
+#include "link/AesStream.h"
 
 #include <QtEndian>
 

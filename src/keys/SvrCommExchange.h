@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "KeysLog.h"
+#include "keys/HttpClient.h"
+#include "keys/KeysLog.h"
 
 #include <QByteArray>
 #include <QString>

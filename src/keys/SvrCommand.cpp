@@ -1,8 +1,8 @@
-#include "SvrCommand.h"
+#include "keys/SvrCommand.h"
 
-#include "ClientKeys.h"
-#include "KeySvrDefaults.h"
-#include "KeysSettings.h"
+#include "keys/ClientKeys.h"
+#include "keys/KeysSettings.h"
+#include "shared/KeySvrDefaults.h"
 
 namespace {
 

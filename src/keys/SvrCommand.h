@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HttpClient.h"
-#include "KeysLog.h"
-#include "SvrCommExchange.h"
+#include "keys/HttpClient.h"
+#include "keys/KeysLog.h"
+#include "keys/SvrCommExchange.h"
 
 #include <functional>
 #include <optional>

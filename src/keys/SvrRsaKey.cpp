@@ -1,6 +1,6 @@
-#include "SvrRsaKey.h"
+#include "keys/SvrRsaKey.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <algorithm>
 

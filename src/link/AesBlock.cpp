@@ -1,6 +1,6 @@
-#include "AesBlock.h"
+#include "link/AesBlock.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "AesStream.h"
+#include "link/AesStream.h"
 
-#include "Crc32.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/Crc32.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AesBlock.h"
+#include "link/AesBlock.h"
 
 #include <QByteArray>
 

@@ -1,10 +1,10 @@
-#include "DevEUIPool.h"
+#include "link/DevEUIPool.h"
 
-#include "FileLock.h"
-#include "KvError.h"
-#include "LockedTextFile.h"
-#include "NumberText.h"
-#include "ProgramPath.h"
+#include "framework/FileLock.h"
+#include "framework/KvError.h"
+#include "framework/LockedTextFile.h"
+#include "framework/NumberText.h"
+#include "framework/ProgramPath.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "EhxFile.h"
+#include "link/EhxFile.h"
 
-#include "KvError.h"
-#include "TextFileCodec.h"
+#include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "EhxHeader.h"
+#include "link/EhxHeader.h"
 
-#include "EhxFile.h"
-#include "TextTrim.h"
+#include "framework/TextTrim.h"
+#include "link/EhxFile.h"
 
 TEhxHeader ParseEhxHeader(const QStringList& lines)
 {

@@ -1,8 +1,8 @@
-#include "HexImage.h"
+#include "link/HexImage.h"
 
-#include "EhxFile.h"
-#include "HexBytes.h"
-#include "KvError.h"
+#include "framework/HexBytes.h"
+#include "framework/KvError.h"
+#include "link/EhxFile.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "HostFrame.h"
+#include "link/HostFrame.h"
 
-#include "Crc32.h"
-#include "KvError.h"
-#include "LinkCodes.h"
+#include "framework/KvError.h"
+#include "link/Crc32.h"
+#include "link/LinkCodes.h"
 
 #include <span>
 

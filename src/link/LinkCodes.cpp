@@ -1,4 +1,4 @@
-#include "LinkCodes.h"
+#include "link/LinkCodes.h"
 
 QString DeviceCodeName(uint8_t code)
 {

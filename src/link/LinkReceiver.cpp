@@ -1,7 +1,7 @@
-#include "LinkReceiver.h"
+#include "link/LinkReceiver.h"
 
-#include "Crc32.h"
-#include "LinkCodes.h"
+#include "link/Crc32.h"
+#include "link/LinkCodes.h"
 
 #include <span>
 

@@ -1,14 +1,14 @@
-#include "T2907V4monitor.h"
+#include "link/T2907V4monitor.h"
 
-#include "Ansi.h"
-#include "Clock.h"
-#include "Credentials.h"
-#include "DevEUIPool.h"
-#include "HostFrame.h"
-#include "KVMessageRec.h"
-#include "LinkCodes.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "bus/KVMessageRec.h"
+#include "bus/uKVMessages.h"
+#include "framework/Ansi.h"
+#include "framework/Clock.h"
+#include "framework/Credentials.h"
+#include "link/DevEUIPool.h"
+#include "link/HostFrame.h"
+#include "link/LinkCodes.h"
+#include "serial/uKVUartX.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HexImage.h"
-#include "LinkReceiver.h"
-#include "uKVThread.h"
+#include "bus/uKVThread.h"
+#include "link/HexImage.h"
+#include "link/LinkReceiver.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "PortList.h"
+#include "serial/PortList.h"
 
-#include "PortPaths.h"
-#include "TtyPort.h"
+#include "serial/PortPaths.h"
+#include "serial/TtyPort.h"
 
 std::vector<TPortEntry> ListFreePorts(const QString& portDir)
 {

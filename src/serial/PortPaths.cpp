@@ -1,6 +1,6 @@
-#include "PortPaths.h"
+#include "serial/PortPaths.h"
 
-#include "AppIni.h"
+#include "framework/AppIni.h"
 
 #include <QDir>
 

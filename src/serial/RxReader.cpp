@@ -1,4 +1,4 @@
-#include "RxReader.h"
+#include "serial/RxReader.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PortBackend.h"
-#include "RxRing.h"
+#include "serial/PortBackend.h"
+#include "serial/RxRing.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "TtyLine.h"
+#include "serial/TtyLine.h"
 
 // termios2 lives in the kernel's header, which cannot share a file with the C library's termios.
 #include <asm/termbits.h>

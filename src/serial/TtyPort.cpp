@@ -1,6 +1,6 @@
-#include "TtyPort.h"
+#include "serial/TtyPort.h"
 
-#include "TtyLine.h"
+#include "serial/TtyLine.h"
 
 #include <QFile>
 #include <cerrno>

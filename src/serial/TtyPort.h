@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortBackend.h"
+#include "serial/PortBackend.h"
 
 // A terminal device (serial adapter, UART, pseudo-terminal) opened non-blocking and held with an
 // exclusive flock, so another program that honours the lock sees it as in use.

@@ -1,14 +1,14 @@
-#include "uKVUartX.h"
+#include "serial/uKVUartX.h"
 
-#include "AppIni.h"
-#include "MessageBoxHook.h"
-#include "NumberText.h"
-#include "PortList.h"
-#include "PortPaths.h"
-#include "RxReader.h"
-#include "RxRing.h"
-#include "TtyPort.h"
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
+#include "framework/AppIni.h"
+#include "framework/MessageBoxHook.h"
+#include "framework/NumberText.h"
+#include "serial/PortList.h"
+#include "serial/PortPaths.h"
+#include "serial/RxReader.h"
+#include "serial/RxRing.h"
+#include "serial/TtyPort.h"
 
 #include <QtDebug>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PortBackend.h"
+#include "serial/PortBackend.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaneText.h"
+#include "app/PaneText.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrint.h"
-#include "RecordEvents.h"
+#include "app/RecordEvents.h"
 
 #include <QStringList>
 

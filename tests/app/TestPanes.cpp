@@ -1,12 +1,12 @@
-#include "DateText.h"
-#include "KvError.h"
-#include "LogPane.h"
-#include "MockClock.h"
-#include "PaneLine.h"
-#include "PaneSend.h"
-#include "PaneText.h"
 #include "QtPrint.h"
-#include "TerminalColors.h"
+#include "app/LogPane.h"
+#include "app/PaneLine.h"
+#include "app/PaneSend.h"
+#include "app/PaneText.h"
+#include "app/TerminalColors.h"
+#include "framework/DateText.h"
+#include "framework/KvError.h"
+#include "support/MockClock.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "AppIni.h"
-#include "BlobArrays.h"
-#include "DiagPlots.h"
-#include "KVIniFile.h"
-#include "PlotGeometry.h"
 #include "QtPrint.h"
-#include "TempProgram.h"
+#include "app/BlobArrays.h"
+#include "app/DiagPlots.h"
+#include "app/PlotGeometry.h"
+#include "framework/AppIni.h"
+#include "framework/KVIniFile.h"
+#include "support/TempProgram.h"
 
 #include <gtest/gtest.h>
 

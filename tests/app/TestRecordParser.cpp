@@ -1,5 +1,5 @@
 #include "RecordLog.h"
-#include "RecordParser.h"
+#include "app/RecordParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "AppIni.h"
-#include "KvError.h"
-#include "MockClock.h"
 #include "PtyPair.h"
 #include "QtPrint.h"
 #include "RecordLog.h"
-#include "TempProgram.h"
-#include "TerminalColors.h"
-#include "TerminalCore.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "app/TerminalColors.h"
+#include "app/TerminalCore.h"
+#include "bus/uKVMessages.h"
+#include "framework/AppIni.h"
+#include "framework/KvError.h"
+#include "serial/uKVUartX.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "MockClock.h"
 #include "QtPrint.h"
-#include "TerminalColors.h"
-#include "ValueList.h"
-#include "ValueListCell.h"
+#include "app/TerminalColors.h"
+#include "app/ValueList.h"
+#include "app/ValueListCell.h"
+#include "support/MockClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "AppIni.h"
-#include "TempProgram.h"
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
+#include "framework/AppIni.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

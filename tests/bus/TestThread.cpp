@@ -1,8 +1,8 @@
 #include "BusWatch.h"
-#include "KvError.h"
-#include "MockClock.h"
-#include "TempProgram.h"
-#include "uKVThread.h"
+#include "bus/uKVThread.h"
+#include "framework/KvError.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "../serial/Pty.h"
-#include "AppIni.h"
 #include "CliRunner.h"
-#include "TempProgram.h"
-#include "uKVMessages.h"
+#include "bus/uKVMessages.h"
+#include "framework/AppIni.h"
+#include "support/TempProgram.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "CliRunner.h"
-#include "Crc32.h"
+#include "link/Crc32.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "CliRunner.h"
-#include "DeviceFrames.h"
-#include "LinkCodes.h"
-#include "TempProgram.h"
+#include "link/DeviceFrames.h"
+#include "link/LinkCodes.h"
+#include "support/TempProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "CliRunner.h"
-#include "TempProgram.h"
+#include "support/TempProgram.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // kv2907 keysvr against kv2907keysrv on a free loopback port.
 #include "../keys/KeySrvProcess.h"
-#include "AesBlock.h"
 #include "CliRunner.h"
-#include "Crc32.h"
-#include "Credentials.h"
-#include "KVIniFile.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/Credentials.h"
+#include "framework/KVIniFile.h"
+#include "framework/ProgramPath.h"
+#include "link/AesBlock.h"
+#include "link/Crc32.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QTcpServer>

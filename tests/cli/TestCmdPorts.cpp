@@ -1,7 +1,7 @@
 #include "../serial/Pty.h"
-#include "AppIni.h"
 #include "CliRunner.h"
-#include "TempProgram.h"
+#include "framework/AppIni.h"
+#include "support/TempProgram.h"
 
 #include <QDir>
 #include <QFile>

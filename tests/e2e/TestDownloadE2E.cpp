@@ -1,11 +1,11 @@
-#include "CliRunner.h"
-#include "EhxImages.h"
-#include "LinkCodes.h"
-#include "SimProcess.h"
-#include "T2907V4monitor.h"
-#include "TempProgram.h"
-#include "uKVMessages.h"
-#include "uKVUartX.h"
+#include "app/SimProcess.h"
+#include "bus/uKVMessages.h"
+#include "cli/CliRunner.h"
+#include "link/EhxImages.h"
+#include "link/LinkCodes.h"
+#include "link/T2907V4monitor.h"
+#include "serial/uKVUartX.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>

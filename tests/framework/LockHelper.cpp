@@ -3,9 +3,9 @@
 //                                           loading and saving under the file's lock
 //   kv_test_lockhelper hold FILE          - takes the file's lock, prints "locked" and waits to be
 //                                           killed (at most a minute)
-#include "FileLock.h"
-#include "KvError.h"
-#include "LockedTextFile.h"
+#include "framework/FileLock.h"
+#include "framework/KvError.h"
+#include "framework/LockedTextFile.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

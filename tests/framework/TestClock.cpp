@@ -1,5 +1,5 @@
-#include "Clock.h"
-#include "MockClock.h"
+#include "framework/Clock.h"
+#include "support/MockClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Credentials.h"
-#include "KVIniFile.h"
-#include "KvError.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/Credentials.h"
+#include "framework/KVIniFile.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

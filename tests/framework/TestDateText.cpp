@@ -1,5 +1,5 @@
-#include "DateText.h"
-#include "DayCount.h"
+#include "framework/DateText.h"
+#include "framework/DayCount.h"
 
 #include <gtest/gtest.h>
 

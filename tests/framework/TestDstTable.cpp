@@ -1,4 +1,4 @@
-#include "DstTable.h"
+#include "framework/DstTable.h"
 
 #include <gtest/gtest.h>
 

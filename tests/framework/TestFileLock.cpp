@@ -1,9 +1,9 @@
-#include "FileLock.h"
-#include "KvError.h"
-#include "LockedTextFile.h"
-#include "MessageBoxHook.h"
 #include "PrivateRuntimeDir.h"
-#include "RuntimeDir.h"
+#include "framework/FileLock.h"
+#include "framework/KvError.h"
+#include "framework/LockedTextFile.h"
+#include "framework/MessageBoxHook.h"
+#include "framework/RuntimeDir.h"
 
 #include <QDir>
 #include <QFile>

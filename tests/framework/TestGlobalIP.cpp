@@ -1,10 +1,10 @@
-#include "AppIni.h"
-#include "DayCount.h"
-#include "GetGlobalIP.h"
-#include "MockClock.h"
-#include "TempProgram.h"
 #include "TestWait.h"
-#include "TimeServer.h"
+#include "framework/AppIni.h"
+#include "framework/DayCount.h"
+#include "framework/GetGlobalIP.h"
+#include "framework/TimeServer.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,9 +1,9 @@
-#include "AppIni.h"
-#include "FormSettings.h"
-#include "KVIniFile.h"
-#include "KvError.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/AppIni.h"
+#include "framework/FormSettings.h"
+#include "framework/KVIniFile.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "support/TempProgram.h"
 
 #include <QDir>
 #include <QFile>

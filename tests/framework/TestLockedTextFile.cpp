@@ -1,7 +1,7 @@
-#include "FileLock.h"
-#include "KvError.h"
-#include "LockedTextFile.h"
 #include "PrivateRuntimeDir.h"
+#include "framework/FileLock.h"
+#include "framework/KvError.h"
+#include "framework/LockedTextFile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "CleanName.h"
-#include "HexBytes.h"
-#include "KvError.h"
-#include "NumberText.h"
-#include "PercentCodec.h"
-#include "Tokens.h"
-#include "ZStream.h"
+#include "framework/CleanName.h"
+#include "framework/HexBytes.h"
+#include "framework/KvError.h"
+#include "framework/NumberText.h"
+#include "framework/PercentCodec.h"
+#include "framework/Tokens.h"
+#include "framework/ZStream.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Clock.h"
-#include "MockClock.h"
 #include "TestWait.h"
-#include "TimeServer.h"
+#include "framework/Clock.h"
+#include "framework/TimeServer.h"
+#include "support/MockClock.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>

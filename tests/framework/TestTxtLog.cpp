@@ -1,9 +1,9 @@
-#include "KvError.h"
-#include "MemoLineText.h"
-#include "MockClock.h"
-#include "TempProgram.h"
-#include "TimeServer.h"
-#include "TxtLog.h"
+#include "framework/KvError.h"
+#include "framework/MemoLineText.h"
+#include "framework/TimeServer.h"
+#include "framework/TxtLog.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "ProgramPath.h"
-#include "TempProgram.h"
-#include "VersionInfo.h"
 #include "VersionTable.h"
+#include "framework/ProgramPath.h"
+#include "framework/VersionInfo.h"
+#include "support/TempProgram.h"
 
 #include <gtest/gtest.h>
 

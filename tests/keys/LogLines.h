@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeysLog.h"
+#include "keys/KeysLog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "ClientKeys.h"
-#include "KVIniFile.h"
-#include "KvError.h"
-#include "MockClock.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/KVIniFile.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "keys/ClientKeys.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "AesBlock.h"
-#include "ClaimBoxes.h"
-#include "Crc32.h"
-#include "KeyBlock.h"
-#include "KeyGenMessage.h"
+#include "keys/ClaimBoxes.h"
+#include "keys/KeyBlock.h"
+#include "keys/KeyGenMessage.h"
+#include "link/AesBlock.h"
+#include "link/Crc32.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

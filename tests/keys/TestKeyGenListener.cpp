@@ -1,6 +1,6 @@
-#include "DeviceKeyGenListener.h"
-#include "KvError.h"
 #include "LogLines.h"
+#include "framework/KvError.h"
+#include "keys/DeviceKeyGenListener.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
-#include "Base64.h"
-#include "FormEncode.h"
-#include "KeySvrChannel.h"
-#include "KeySvrCommands.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "keys/Base64.h"
+#include "keys/FormEncode.h"
+#include "keys/KeySvrChannel.h"
+#include "keys/KeySvrCommands.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>

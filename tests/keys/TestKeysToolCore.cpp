@@ -1,14 +1,14 @@
 // The keys tool's core with a scripted server: the window's checks, settings and credentials.
-#include "Aes256Cbc.h"
-#include "AppIni.h"
-#include "Base64.h"
-#include "Credentials.h"
-#include "GetGlobalIP.h"
-#include "KeysToolCore.h"
-#include "KvError.h"
 #include "LogLines.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/AppIni.h"
+#include "framework/Credentials.h"
+#include "framework/GetGlobalIP.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "keys/Aes256Cbc.h"
+#include "keys/Base64.h"
+#include "keys/KeysToolCore.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QUrlQuery>

@@ -1,16 +1,16 @@
 // The keys tool's core against kv2907keysrv on a free loopback port.
-#include "AesBlock.h"
-#include "AppIni.h"
-#include "ClientKeys.h"
-#include "Crc32.h"
-#include "Credentials.h"
-#include "CurlHttpClient.h"
-#include "GetGlobalIP.h"
 #include "KeySrvProcess.h"
-#include "KeysToolCore.h"
 #include "LogLines.h"
-#include "SvrCommand.h"
-#include "TempProgram.h"
+#include "framework/AppIni.h"
+#include "framework/Credentials.h"
+#include "framework/GetGlobalIP.h"
+#include "keys/ClientKeys.h"
+#include "keys/CurlHttpClient.h"
+#include "keys/KeysToolCore.h"
+#include "keys/SvrCommand.h"
+#include "link/AesBlock.h"
+#include "link/Crc32.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,9 +1,9 @@
-#include "AesStream.h"
-#include "KvError.h"
-#include "RsaEncryptStream.h"
-#include "SvrCommExchange.h"
-#include "SvrRsaKey.h"
-#include "ZStream.h"
+#include "framework/KvError.h"
+#include "framework/ZStream.h"
+#include "keys/RsaEncryptStream.h"
+#include "keys/SvrCommExchange.h"
+#include "keys/SvrRsaKey.h"
+#include "link/AesStream.h"
 
 #include <QtEndian>
 #include <algorithm>

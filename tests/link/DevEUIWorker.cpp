@@ -1,8 +1,8 @@
 // Allocates DevEUIs for COUNT HWIDs named PREFIX + number from the pool file FILE, once a line on
 // standard input says go, and prints "HWID=DevEUI" for each. Two of these at once show that
 // programs sharing one pool file never hand out a value twice.
-#include "DevEUIPool.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/DevEUIPool.h"
 
 #include <QCoreApplication>
 #include <QStringList>

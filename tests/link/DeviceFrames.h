@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KvDefaults.h"
+#include "shared/KvDefaults.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "AesBlock.h"
 #include "DeviceFrames.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/AesBlock.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

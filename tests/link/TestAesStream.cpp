@@ -1,5 +1,5 @@
-#include "AesStream.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/AesStream.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

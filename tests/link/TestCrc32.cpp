@@ -1,4 +1,4 @@
-#include "Crc32.h"
+#include "link/Crc32.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
-#include "DevEUIPool.h"
-#include "KvError.h"
-#include "ProgramPath.h"
-#include "TempProgram.h"
+#include "framework/KvError.h"
+#include "framework/ProgramPath.h"
+#include "link/DevEUIPool.h"
+#include "support/TempProgram.h"
 
 #include <QFile>
 #include <QProcess>

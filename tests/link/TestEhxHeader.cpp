@@ -1,6 +1,6 @@
-#include "EhxHeader.h"
 #include "HexFiles.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/EhxHeader.h"
 
 #include <gtest/gtest.h>
 

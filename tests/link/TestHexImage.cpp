@@ -1,7 +1,7 @@
-#include "EhxFile.h"
 #include "HexFiles.h"
-#include "HexImage.h"
-#include "KvError.h"
+#include "framework/KvError.h"
+#include "link/EhxFile.h"
+#include "link/HexImage.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

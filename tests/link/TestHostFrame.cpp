@@ -1,7 +1,7 @@
 #include "DeviceFrames.h"
-#include "HostFrame.h"
-#include "KvError.h"
-#include "LinkCodes.h"
+#include "framework/KvError.h"
+#include "link/HostFrame.h"
+#include "link/LinkCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DeviceFrames.h"
-#include "KvError.h"
-#include "LinkCodes.h"
-#include "LinkReceiver.h"
+#include "framework/KvError.h"
+#include "link/LinkCodes.h"
+#include "link/LinkReceiver.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "BusWatch.h"
 #include "DeviceFrames.h"
 #include "EhxImages.h"
-#include "LinkCodes.h"
-#include "MockClock.h"
-#include "Pty.h"
-#include "T2907V4monitor.h"
-#include "TempProgram.h"
-#include "uKVUartX.h"
+#include "bus/BusWatch.h"
+#include "link/LinkCodes.h"
+#include "link/T2907V4monitor.h"
+#include "serial/Pty.h"
+#include "serial/uKVUartX.h"
+#include "support/MockClock.h"
+#include "support/TempProgram.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

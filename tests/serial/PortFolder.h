@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppIni.h"
-#include "BusWatch.h"
 #include "Pty.h"
-#include "TempProgram.h"
-#include "uKVUartX.h"
+#include "bus/BusWatch.h"
+#include "framework/AppIni.h"
+#include "serial/uKVUartX.h"
+#include "support/TempProgram.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "PortFolder.h"
-#include "PortList.h"
-#include "PortPaths.h"
-#include "TtyLine.h"
-#include "TtyPort.h"
+#include "serial/PortList.h"
+#include "serial/PortPaths.h"
+#include "serial/TtyLine.h"
+#include "serial/TtyPort.h"
 
 namespace {
 

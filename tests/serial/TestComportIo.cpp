@@ -1,7 +1,7 @@
-#include "MessageBoxHook.h"
 #include "PortFolder.h"
-#include "TtyLine.h"
-#include "TtyPort.h"
+#include "framework/MessageBoxHook.h"
+#include "serial/TtyLine.h"
+#include "serial/TtyPort.h"
 
 #include <cctype>
 #include <termios.h>

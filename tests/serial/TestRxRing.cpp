@@ -1,4 +1,4 @@
-#include "RxRing.h"
+#include "serial/RxRing.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "framework/Clock.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #include "TempProgram.h"
 
-#include "AppIni.h"
-#include "ProgramPath.h"
+#include "framework/AppIni.h"
+#include "framework/ProgramPath.h"
 
 TempProgram::TempProgram(const QString& exeName) : m_previous(ProgramPath())
 {

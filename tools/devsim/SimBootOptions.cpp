@@ -1,6 +1,6 @@
 #include "SimBootOptions.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SimOptions.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "SimPty.h"
 
-#include "KvError.h"
+#include "framework/KvError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,14 +2,14 @@
 // tool's serial side. Written from the wire formats alone; it shares no protocol code with the
 // tool, only the compiled-in defaults of the secrets.
 
-#include "Credentials.h"
-#include "HexBytes.h"
-#include "KvDefaults.h"
-#include "KvError.h"
 #include "SimDevice.h"
 #include "SimOptions.h"
 #include "SimPty.h"
 #include "SimReport.h"
+#include "framework/Credentials.h"
+#include "framework/HexBytes.h"
+#include "framework/KvError.h"
+#include "shared/KvDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

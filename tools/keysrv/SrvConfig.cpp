@@ -1,6 +1,6 @@
 #include "SrvConfig.h"
 
-#include "KeySvrDefaults.h"
+#include "shared/KeySvrDefaults.h"
 
 #include <fstream>
 #include <sstream>
