@@ -2,6 +2,7 @@
 
 #include "framework/AppIni.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -10,8 +11,8 @@
 //   1. MsgBufferLock - the registry (its entries and their filters); held for a whole fan-out,
 //      so records from different threads reach every queue in the same relative order.
 //   2. TMsgFifo::lock - one queue's storage, taken inside MsgBufferLock.
-// HandleLock only serialises the settings counter of NewMsgBuffer and is released before
-// MsgBufferLock is taken, so it never nests with the other two.
+// HandleLock serialises NewMsgBuffer (the settings counter and the check that a handle is free);
+// it is taken before MsgBufferLock and never inside it.
 
 namespace {
 
@@ -45,23 +46,38 @@ bool Accepts(const QString& Filter, QChar ModID)
 
 // Handles keep counting across runs; the counter wraps from the largest 32-bit value to its
 // negative and from there back to 1.
-int32_t NextHandle()
+int32_t HandleAfter(int32_t last)
 {
-    std::lock_guard guard(HandleLock);
-    const int32_t last = AppIni().ReadInteger(kSection, kLastHandle, 1);
-    const auto next = static_cast<int32_t>((static_cast<uint32_t>(last) & 0x7FFFFFFFu) + 1u);
-    AppIni().WriteInteger(kSection, kLastHandle, next);
-    return next;
+    return static_cast<int32_t>((static_cast<uint32_t>(last) & 0x7FFFFFFFu) + 1u);
 }
 
 } // namespace
 
 int32_t NewMsgBuffer(const QString& Filter)
 {
-    const int32_t handle = NextHandle();
-    std::lock_guard guard(MsgBufferLock);
-    MsgBuffers.push_back(TBufferRec{std::make_unique<TMsgFifo>(), handle, Filter});
+    std::lock_guard counter(HandleLock);
+    int32_t handle = HandleAfter(AppIni().ReadInteger(kSection, kLastHandle, 1));
+    {
+        std::lock_guard guard(MsgBufferLock);
+        // Fewer queues than handles exist, so a free one comes.
+        while (Find(handle))
+            handle = HandleAfter(handle);
+        MsgBuffers.push_back(TBufferRec{std::make_unique<TMsgFifo>(), handle, Filter});
+    }
+    AppIni().WriteInteger(kSection, kLastHandle, handle);
     return handle;
+}
+
+void FreeMsgBuffer(int32_t Handle)
+{
+    std::unique_ptr<TMsgFifo> released; // destroyed after the lock is let go
+    std::lock_guard guard(MsgBufferLock);
+    const auto entry = std::find_if(MsgBuffers.begin(), MsgBuffers.end(),
+                                    [Handle](const TBufferRec& e) { return e.handle == Handle; });
+    if (entry == MsgBuffers.end())
+        return;
+    released = std::move(entry->MsgFifo);
+    MsgBuffers.erase(entry);
 }
 
 void SetMsgFilter(int32_t Handle, const QString& Filter)

@@ -11,8 +11,14 @@
 // copied into every queue whose filter accepts its module id. No operation reports an error: an
 // unknown handle reads false and changes nothing, a record no filter accepts is dropped.
 
-// Creates and registers a queue; the handle counts on from [MsgBuffer] LastHandle in the settings.
+// Creates and registers a queue; the handle counts on from [MsgBuffer] LastHandle in the settings,
+// passing over handles that are still registered (the settings file may have been replaced or
+// moved back while queues of this process live).
 int32_t NewMsgBuffer(const QString& Filter);
+
+// Releases the queue of that handle and what it still holds, when its consumer goes; an unknown
+// handle changes nothing.
+void FreeMsgBuffer(int32_t Handle);
 
 void SetMsgFilter(int32_t Handle, const QString& Filter);
 

@@ -46,6 +46,7 @@ TKVThread::~TKVThread()
     // Ending the loop here would let it call into a subclass that is already gone.
     if (fThread.joinable())
         qFatal("TKVThread released while its loop runs: release it with Destroy() first");
+    FreeMsgBuffer(msghan);
 }
 
 void TKVThread::Start()
@@ -208,6 +209,7 @@ void TKVThread::Turn()
 // Sleeps, but wakes at once for termination, a new activity request or WakeUp.
 void TKVThread::SleepMs(int ms)
 {
+    Clock::noteRest();
     std::unique_lock guard(fWakeMutex);
     fWake.wait_for(guard, std::chrono::milliseconds(ms), [this] {
         return Terminated() || ActiveReq.load() != ActiveAck.load() || fWakeUp.exchange(false);

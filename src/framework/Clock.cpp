@@ -1,6 +1,7 @@
 #include "framework/Clock.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 
 namespace {
 
@@ -9,7 +10,7 @@ class SystemClock : public Clock
 };
 
 SystemClock g_systemClock;
-Clock* g_clock = nullptr;
+std::atomic<Clock*> g_clock{nullptr};
 
 } // namespace
 
@@ -26,6 +27,11 @@ QDateTime Clock::currentDateTimeUtc()
 qint64 Clock::tickMs()
 {
     return instance().tickMsImpl();
+}
+
+void Clock::noteRest()
+{
+    instance().noteRestImpl();
 }
 
 QDateTime Clock::currentDateTimeUtcImpl() const
@@ -45,10 +51,11 @@ qint64 Clock::tickMsImpl() const
 
 void Clock::setInstance(Clock* clock)
 {
-    g_clock = clock;
+    g_clock.store(clock);
 }
 
 const Clock& Clock::instance()
 {
-    return g_clock ? *g_clock : g_systemClock;
+    const Clock* clock = g_clock.load();
+    return clock ? *clock : g_systemClock;
 }

@@ -1,10 +1,10 @@
 #include "QtPrint.h"
 #include "RecordLog.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
+#include "support/Wait.h"
 #include "app/DecodeLines.h"
 #include "app/RecordParser.h"
 #include "app/TerminalCore.h"
-#include "framework/AppIni.h"
 #include "framework/HexBytes.h"
 #include "keys/KeyBlock.h"
 #include "serial/uKVUartX.h"
@@ -91,7 +91,6 @@ TEST(DeviceSim, ParserFindsWhatTheSimulatorSent)
 TEST(DeviceSim, KeyBlockEchoAndReboot)
 {
     TempProgram program;
-    AppIni().WriteInteger("MsgBuffer", "LastHandle", 900000);
     TSimProcess sim;
     ASSERT_TRUE(sim.Start({"--rate", "0", "--hwid", "0011223344556677"}));
     TComport port('K');

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "bus/uKVMessages.h"
+#include "support/Wait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -20,6 +18,9 @@ class TBusWatch
 {
 public:
     explicit TBusWatch(const QString& filter = QString()) : fHandle(NewMsgBuffer(filter)) {}
+    ~TBusWatch() { FreeMsgBuffer(fHandle); }
+    TBusWatch(const TBusWatch&) = delete;
+    TBusWatch& operator=(const TBusWatch&) = delete;
 
     int32_t Handle() const { return fHandle; }
 
@@ -37,16 +38,7 @@ public:
     // processed meanwhile.
     bool WaitUntil(const std::function<bool(const std::vector<TKVMessageRec>&)>& pred, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            if (pred(Drain()))
-                return true;
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
+        return ::WaitUntil([&] { return pred(Drain()); }, timeoutMs);
     }
 
     bool WaitForText(const QString& text, int timeoutMs = 5000)

@@ -128,6 +128,45 @@ TEST_F(Bus, HandlesCountOnInTheSettings)
     }
 }
 
+// The settings file may name a handle this process still has registered (it was replaced, copied
+// back, or another program path was set): the counter passes over the handles in use.
+TEST_F(Bus, NewQueueNeverTakesARegisteredHandle)
+{
+    const int32_t first = NewMsgBuffer(QStringLiteral("A"));
+    const int32_t second = NewMsgBuffer(QStringLiteral("B"));
+    AppIni().WriteInteger(QStringLiteral("MsgBuffer"), QStringLiteral("LastHandle"), first - 1);
+
+    const int32_t third = NewMsgBuffer(QString());
+    EXPECT_EQ(third, second + 1);
+    EXPECT_EQ(AppIni().ReadInteger(QStringLiteral("MsgBuffer"), QStringLiteral("LastHandle"), 0), third);
+
+    PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("a"), clBlack);
+    EXPECT_EQ(MsgsOf(DrainAll(first)), QStringLiteral("a"));
+    EXPECT_EQ(MsgsOf(DrainAll(second)), QString());
+    EXPECT_EQ(MsgsOf(DrainAll(third)), QStringLiteral("a"));
+}
+
+TEST_F(Bus, FreeMsgBufferReleasesOneQueue)
+{
+    const int32_t gone = NewMsgBuffer(QString());
+    const int32_t stays = NewMsgBuffer(QString());
+    PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("before"), clBlack);
+
+    FreeMsgBuffer(gone);
+    FreeMsgBuffer(gone);          // once gone, the handle is unknown
+    FreeMsgBuffer(stays + 1000);  // never registered: changes nothing
+    PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("after"), clBlack);
+
+    TKVMessageRec mr;
+    EXPECT_FALSE(ReadMsg(gone, mr));
+    EXPECT_EQ(MsgsOf(DrainAll(stays)), QStringLiteral("before,after"));
+
+    // A freed handle may be handed out again; it starts empty.
+    AppIni().WriteInteger(QStringLiteral("MsgBuffer"), QStringLiteral("LastHandle"), gone - 1);
+    EXPECT_EQ(NewMsgBuffer(QString()), gone);
+    EXPECT_FALSE(ReadMsg(gone, mr));
+}
+
 TEST_F(Bus, QueueGrowsByHundredAndShrinksWhenDrained)
 {
     TMsgFifo fifo;

@@ -3,7 +3,9 @@
 #include "framework/KvError.h"
 #include "support/MockClock.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -102,18 +104,6 @@ protected:
     TKVThreadPtr<TTestWorker> worker;
 };
 
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 QString ErrorText(const std::function<void()>& f)
 {
     try {
@@ -128,6 +118,7 @@ QString ErrorText(const std::function<void()>& f)
 
 TEST_F(WorkerThread, StartsInactiveAndSwitchesWithStatusLines)
 {
+    MockClock clock; // counts the loop's rests
     worker = Start();
     ASSERT_TRUE(bus.WaitForText(QStringLiteral("TTestWorker is gestart")));
     const TKVMessageRec first = bus.Records().front();
@@ -137,16 +128,18 @@ TEST_F(WorkerThread, StartsInactiveAndSwitchesWithStatusLines)
     EXPECT_EQ(first.Color, kModuleColour);
     EXPECT_FALSE(worker->Active());
 
-    QThread::msleep(150); // more than one idle turn
+    const int idle = clock.Rests();
+    ASSERT_TRUE(WaitUntil([&] { return clock.Rests() >= idle + 2; })); // a whole idle turn
     EXPECT_EQ(worker->processCalls, 0);
 
     worker->SetActive(true);
     EXPECT_TRUE(worker->Active());
-    EXPECT_TRUE(WaitFor([&] { return worker->processCalls > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return worker->processCalls > 0; }));
     worker->SetActive(false);
     EXPECT_FALSE(worker->Active());
     const int calls = worker->processCalls;
-    QThread::msleep(60);
+    const int off = clock.Rests();
+    ASSERT_TRUE(WaitUntil([&] { return clock.Rests() >= off + 2; }));
     EXPECT_EQ(worker->processCalls, calls);
 
     QStringList lines;
@@ -155,6 +148,7 @@ TEST_F(WorkerThread, StartsInactiveAndSwitchesWithStatusLines)
     EXPECT_EQ(lines, QStringList({QStringLiteral("TTestWorker is gestart"), QStringLiteral("Aktief"),
                                   QStringLiteral("Niet aktief")}));
     EXPECT_EQ(bus.Records()[1].Color, kModuleColour);
+    worker.reset(); // before the clock goes
 }
 
 // The application thread keeps handling its events while it waits for the worker.
@@ -174,12 +168,12 @@ TEST_F(WorkerThread, HandshakeTimesOut)
     worker = Start();
     worker->holdProcess = true;
     worker->SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return worker->processCalls > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker->processCalls > 0; }));
     EXPECT_EQ(ErrorText([&] { worker->SetActive(false); }),
               QStringLiteral("Thread wordt niet inaktief TTestWorker"));
     EXPECT_FALSE(worker->ActiveReq); // the request stays
     worker->holdProcess = false;
-    EXPECT_TRUE(WaitFor([&] { return !worker->Active(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !worker->Active(); }));
 
     worker->Terminate();
     worker->WaitFor();
@@ -221,7 +215,7 @@ TEST_F(WorkerThread, OnlyRecordsOfItsModuleReachExecMsg)
     worker->SetActive(true);
     PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("for the windows"), clBlack);
     PostMsg(QLatin1Char('B'), kMsgInfo, QStringLiteral("for the worker"), clBlack);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard guard(worker->seenLock);
         return worker->execMsgs.contains(QStringLiteral("for the worker"));
     }));
@@ -263,7 +257,7 @@ TEST_F(WorkerThread, LoadComesFromTheThreadsOwnCpuClock)
 
     worker->burnCpuMs = 60;
     worker->SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return worker->burnCpuMs == 0 && worker->processCalls > 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return worker->burnCpuMs == 0 && worker->processCalls > 1; }));
     clock.Advance(100);
     EXPECT_GE(worker->getLoad(), 60.0);
     worker.reset(); // before the clock goes

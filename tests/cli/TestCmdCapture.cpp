@@ -1,4 +1,4 @@
-#include "../serial/Pty.h"
+#include "support/Pty.h"
 #include "CliRunner.h"
 #include "bus/uKVMessages.h"
 #include "framework/AppIni.h"

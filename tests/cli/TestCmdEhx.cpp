@@ -1,17 +1,10 @@
 #include "CliRunner.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    QFile file(dir.filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return file.fileName();
-}
 
 // Four bytes 01 02 03 04 at address 0, and the end-of-file record.
 const QByteArray kRecords = ":0400000001020304F2\r\n:00000001FF\r\n";

@@ -1,5 +1,5 @@
 // kv2907 keysvr against kv2907keysrv on a free loopback port.
-#include "../keys/KeySrvProcess.h"
+#include "support/KeySrvProcess.h"
 #include "CliRunner.h"
 #include "framework/Credentials.h"
 #include "framework/KVIniFile.h"

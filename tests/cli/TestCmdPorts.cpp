@@ -1,4 +1,5 @@
-#include "../serial/Pty.h"
+#include "support/DeviceHolder.h"
+#include "support/Pty.h"
 #include "CliRunner.h"
 #include "framework/AppIni.h"
 #include "support/TempProgram.h"
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(CmdPorts, ListsTheFreePortsOfTheFolder)
 {
-    THolder holder(held.Path());
+    TDeviceHolder holder(held.Path());
     ASSERT_TRUE(holder.Held());
     const CliRun run = RunCliOn({QStringLiteral("ports"), QStringLiteral("--port-dir"), portDir});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();

@@ -1,4 +1,5 @@
-#include "app/SimProcess.h"
+#include "support/SimProcess.h"
+#include "support/Wait.h"
 #include "bus/uKVMessages.h"
 #include "cli/CliRunner.h"
 #include "link/EhxImages.h"

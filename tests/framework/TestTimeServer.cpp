@@ -1,4 +1,4 @@
-#include "TestWait.h"
+#include "support/Wait.h"
 #include "framework/Clock.h"
 #include "framework/TimeServer.h"
 #include "support/MockClock.h"

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,14 +32,4 @@ inline QByteArray EofRecord()
 inline QByteArray SegmentRecord(int segment)
 {
     return HexRecord(2, 0, QByteArray::fromHex(QByteArray::number(segment, 16).rightJustified(4, '0')));
-}
-
-// Writes bytes to name in dir and returns the path.
-inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
 }

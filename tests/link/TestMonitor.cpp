@@ -3,7 +3,7 @@
 #include "bus/BusWatch.h"
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
-#include "serial/Pty.h"
+#include "support/Pty.h"
 #include "serial/uKVUartX.h"
 #include "support/MockClock.h"
 #include "support/TempProgram.h"

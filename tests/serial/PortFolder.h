@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pty.h"
+#include "support/Pty.h"
 #include "bus/BusWatch.h"
 #include "framework/AppIni.h"
 #include "serial/uKVUartX.h"

@@ -1,4 +1,5 @@
 #include "PortFolder.h"
+#include "support/DeviceHolder.h"
 #include "serial/PortList.h"
 #include "serial/PortPaths.h"
 #include "serial/TtyLine.h"
@@ -80,7 +81,7 @@ TEST_F(ComportSettings, ListShowsFreePortsOnly)
     QFile plain(PortDir() + QStringLiteral("/com8"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly)); // not a terminal
     plain.close();
-    THolder holder(held.Path());
+    TDeviceHolder holder(held.Path());
     ASSERT_TRUE(holder.Held());
 
     auto port = MakePort();
@@ -177,7 +178,7 @@ TEST_F(ComportSettings, AFailedOpenLeavesTheButtonUp)
     TPty& com3 = AddPort(3);
     auto port = MakePort();
     port->PortChange(1);
-    THolder holder(com3.Path()); // taken by another program after the list was built
+    TDeviceHolder holder(com3.Path()); // taken by another program after the list was built
     ASSERT_TRUE(holder.Held());
     notices.clear();
 

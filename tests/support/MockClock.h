@@ -2,6 +2,7 @@
 
 #include "framework/Clock.h"
 
+#include <atomic>
 #include <mutex>
 
 // A clock that stands still until the test moves it. Installed for its lifetime. Worker threads
@@ -30,6 +31,9 @@ public:
         m_utc = utc;
     }
 
+    // How often polling loops have gone to rest (Clock::noteRest) since the clock was installed.
+    int Rests() const { return m_rests.load(); }
+
 protected:
     QDateTime currentDateTimeUtcImpl() const override
     {
@@ -41,9 +45,11 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_tick;
     }
+    void noteRestImpl() const override { ++m_rests; }
 
 private:
     mutable std::mutex m_mutex; // guards the two readings below
     QDateTime m_utc;
     qint64 m_tick;
+    mutable std::atomic<int> m_rests{0};
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// kv2907keysrv on a free loopback port for one test; stopped when the object goes.
+class TKeySrvProcess
+{
+public:
+    explicit TKeySrvProcess(const QStringList& args = {});
+    ~TKeySrvProcess();
+    TKeySrvProcess(const TKeySrvProcess&) = delete;
+    TKeySrvProcess& operator=(const TKeySrvProcess&) = delete;
+
+    // 0 when the server did not start.
+    int Port() const { return m_port; }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString Url() const { return QStringLiteral("http://") + Address(); }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
