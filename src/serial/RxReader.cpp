@@ -33,6 +33,8 @@ void TRxReader::Run()
             fPort.WaitRead(chunk.data(), static_cast<qint64>(room > 0 ? std::min(room, kChunk) : kChunk));
         if (n < 0) {
             fLost.store(true, std::memory_order_release);
+            if (fOnData)
+                fOnData(); // a reader waiting for data wakes and finds the device gone
             return;
         }
         if (n == 0)

@@ -21,7 +21,8 @@ public:
     using TOverflowNotice = std::function<void(uint64_t lostSoFar)>;
     using TDataNotice = std::function<void()>;
 
-    // onData runs after each batch of received bytes has been stored in the ring.
+    // onData runs after each batch of received bytes has been stored in the ring, and once more
+    // when the device goes away.
     TRxReader(TPortBackend& port, TRxRing& ring, TOverflowNotice onOverflow, TDataNotice onData);
     ~TRxReader(); // stops the thread
 

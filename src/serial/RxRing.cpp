@@ -42,6 +42,23 @@ bool TRxRing::Pop(uint8_t& b)
     }
 }
 
+size_t TRxRing::Pop(uint8_t* out, size_t max)
+{
+    size_t tail = fTail.load(std::memory_order_relaxed);
+    for (;;) {
+        const size_t n = std::min(max, fHead.load(std::memory_order_acquire) - tail);
+        if (n == 0)
+            return 0;
+        const size_t at = tail & fMask;
+        const size_t first = std::min(n, fBuf.size() - at);
+        std::memcpy(out, fBuf.data() + at, first);
+        std::memcpy(out + first, fBuf.data(), n - first);
+        // As for one byte: a failed exchange means another reader took some of them; copy again.
+        if (fTail.compare_exchange_weak(tail, tail + n, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return n;
+    }
+}
+
 void TRxRing::Clear()
 {
     // Never moves the tail backwards, should another reader be taking bytes at the same time.

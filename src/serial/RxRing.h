@@ -19,6 +19,7 @@ public:
 
     // Consumers.
     bool Pop(uint8_t& b);
+    size_t Pop(uint8_t* out, size_t max); // up to max bytes at once; the count taken
     void Clear();
     size_t Size() const;
 

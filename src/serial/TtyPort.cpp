@@ -45,33 +45,40 @@ std::unique_ptr<TPortBackend> TTtyPort::Open(const QString& path)
     return std::unique_ptr<TPortBackend>(new TTtyPort(fd, wakeFd));
 }
 
-int TTtyPort::Probe(const QString& path)
+int TTtyPort::ProbeError(const QString& path)
 {
     if (path.isEmpty())
-        return kAbsent;
+        return ENOENT;
     const int fd = OpenTty(path);
-    if (fd < 0) {
-        switch (errno) {
-        case EACCES:
-        case EPERM:
-        case EBUSY:
-            return kInUse;
-        case ENOENT:
-        case ENOTDIR:
-        case ENODEV:
-        case ENXIO:
-            return kAbsent;
-        default:
-            return kOther;
-        }
-    }
-    int result = kFree;
+    if (fd < 0)
+        return errno;
+    int err = 0;
     if (!::isatty(fd))
-        result = kOther;
+        err = ENOTTY;
     else if (!LockExclusive(fd))
-        result = errno == EWOULDBLOCK ? kInUse : kOther;
+        err = errno;
     ::close(fd);
-    return result;
+    return err;
+}
+
+int TTtyPort::Probe(const QString& path)
+{
+    switch (ProbeError(path)) {
+    case 0:
+        return kFree;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EWOULDBLOCK:
+        return kInUse;
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO:
+        return kAbsent;
+    default:
+        return kOther;
+    }
 }
 
 TTtyPort::~TTtyPort()

@@ -15,7 +15,11 @@ public:
 
     static std::unique_ptr<TPortBackend> Open(const QString& path);
     // Test-opens path and closes it again: kFree, kInUse, kAbsent, or kOther (also: not a terminal).
+    // Not being allowed to open it counts as in use, as on the system this program came from.
     static int Probe(const QString& path);
+    // As Probe, the system's reason: 0 when free, else the errno of the open, EWOULDBLOCK when
+    // another program holds the lock, ENOTTY when it is no terminal.
+    static int ProbeError(const QString& path);
 
     ~TTtyPort() override;
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "serial/SystemRoots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A fake sysfs, by-id folder, /proc and port folder in a temporary folder. Device nodes are
+// plain files here unless a test links a pseudo-terminal in.
+class TFakeSystem
+{
+public:
+    TFakeSystem()
+    {
+        for (const char* dir : {"sys/class/tty", "sys/devices", "dev/serial/by-id", "proc", "ports"})
+            QDir().mkpath(Path(QLatin1String(dir)));
+    }
+
+    QString Path(const QString& rel) const { return fDir.filePath(rel); }
+    QString PortDir() const { return Path(QStringLiteral("ports")); }
+    TSystemRoots Roots() const
+    {
+        return TSystemRoots{Path(QStringLiteral("sys")), Path(QStringLiteral("dev/serial/by-id")),
+                            Path(QStringLiteral("proc"))};
+    }
+
+    // A device node stand-in dev/<name>; returns its path.
+    QString AddNode(const QString& name)
+    {
+        const QString path = Path(QStringLiteral("dev/") + name);
+        Write(path, {});
+        return path;
+    }
+
+    struct Usb
+    {
+        QByteArray vendor, product, manufacturer, productName, serial; // empty serial: none
+    };
+
+    // Makes sysfs say that tty <kernelName> is an interface of a USB device with these
+    // descriptors (as usb-serial and cdc-acm devices look there).
+    void AddUsbTty(const QString& kernelName, const Usb& usb)
+    {
+        const QString dev = Path(QStringLiteral("sys/devices/pci0000:00/usb1/1-%1").arg(++fUsbCount));
+        const QString iface = dev + QStringLiteral("/1-%1:1.0/").arg(fUsbCount) + kernelName;
+        QDir().mkpath(iface);
+        Write(dev + QStringLiteral("/idVendor"), usb.vendor + '\n');
+        Write(dev + QStringLiteral("/idProduct"), usb.product + '\n');
+        Write(dev + QStringLiteral("/manufacturer"), usb.manufacturer + '\n');
+        Write(dev + QStringLiteral("/product"), usb.productName + '\n');
+        if (!usb.serial.isEmpty())
+            Write(dev + QStringLiteral("/serial"), usb.serial + '\n');
+        const QString classDir = Path(QStringLiteral("sys/class/tty/") + kernelName);
+        QDir().mkpath(classDir);
+        EXPECT_TRUE(QFile::link(iface, classDir + QStringLiteral("/device")));
+    }
+
+    void Link(const QString& target, const QString& linkPath) { EXPECT_TRUE(QFile::link(target, linkPath)); }
+
+    // A process of /proc: its command name and the descriptors it has open.
+    void AddProcess(int pid, const QByteArray& comm, const QStringList& openFiles)
+    {
+        const QString dir = Path(QStringLiteral("proc/%1").arg(pid));
+        QDir().mkpath(dir + QStringLiteral("/fd"));
+        Write(dir + QStringLiteral("/comm"), comm + '\n');
+        int fd = 3;
+        for (const QString& file : openFiles)
+            Link(file, dir + QStringLiteral("/fd/%1").arg(fd++));
+    }
+
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir fDir;
+    int fUsbCount = 0;
+};
