@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <map>
 #include <memory>
@@ -83,6 +84,12 @@ std::optional<int> ParseInteger(const QString& text)
 QString FloatToText(double value)
 {
     QString s = QString::number(value, 'g', 15);
+    // Fifteen digits round a value next to the largest double beyond it ("1.79769313486232E308"),
+    // and such a text no longer reads as a number: then the shortest exact digits are written.
+    bool readsBack = false;
+    s.toDouble(&readsBack);
+    if (!readsBack)
+        s = QString::number(value, 'g', QLocale::FloatingPointShortest);
     // Exponents as the Windows program writes them: "1E20", "1E-5".
     const qsizetype e = s.indexOf('e');
     if (e >= 0) {

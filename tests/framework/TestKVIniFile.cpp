@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -105,6 +106,14 @@ TEST(KVIniFile, ValueEncodings)
     EXPECT_EQ(ini.ReadString("D", "dt", ""), "36526.5");
     EXPECT_EQ(ini.ReadDateTime("D", "dt", {}), QDateTime(QDate(2000, 1, 1), QTime(12, 0)));
     EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "nope", -2.5), -2.5);
+
+    // Fifteen digits would round these beyond the largest double, and the value would read back as
+    // the default (a fuzzing find).
+    for (double extreme : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
+        ini.WriteFloat("F", "extreme", extreme);
+        EXPECT_EQ(ini.ReadFloat("F", "extreme", 0), extreme)
+            << qPrintable(ini.ReadString("F", "extreme", ""));
+    }
 }
 
 TEST(KVIniFile, WritesKeepEverythingElseInTheFile)
