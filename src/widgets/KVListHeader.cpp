@@ -13,6 +13,7 @@ TKVListHeader::TKVListHeader(TKVListBox* owner) : QHeaderView(Qt::Horizontal, ow
     setHighlightSections(false);
     setSortIndicatorShown(false);
     setStretchLastSection(false);
+    setMinimumSectionSize(0); // the last column may be as narrow as 4, stored widths as they are
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

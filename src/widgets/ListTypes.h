@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QMetaType>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -54,3 +55,4 @@ struct TLBMouseEvent
     int aDataInx = -1;
     QRect aRect;
 };
+Q_DECLARE_METATYPE(TLBMouseEvent)

@@ -101,15 +101,14 @@ void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
     // keeps LineLimit() - 1 lines.
     const int keep = limit ? std::max(LineLimit() - 1, 0) : int(lines.size());
     const qsizetype first = std::max<qsizetype>(lines.size() - keep, 0);
-    QTextCursor edit(document());
-    edit.beginEditBlock();
+    // No edit block: it would merge the append at the end and the cut at the top into one change
+    // spanning the whole document, which the layout would then redo as a whole.
     if (first > 0 && limit)
         RemoveAll();
     for (qsizetype i = first; i < lines.size(); ++i)
         AppendLine(MemoLineText(lines[i].text), lines[i].color);
     if (limit)
         CutTo(keep);
-    edit.endEditBlock();
     if (atEnd)
         bar->setValue(bar->maximum());
     if (DebugMode) {

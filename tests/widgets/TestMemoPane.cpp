@@ -1,0 +1,156 @@
+#include "framework/DebugMode.h"
+#include "framework/TxtLog.h"
+#include "support/TempProgram.h"
+#include "widgets/MemoPane.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kBlue = 0xFF0000;
+
+class MemoPaneTest : public ::testing::Test
+{
+protected:
+    TempProgram program;
+    TMemoPane memo;
+    bool debugBefore = DebugMode;
+
+    void SetUp() override
+    {
+        memo.setObjectName(QStringLiteral("edLog"));
+        DebugMode = false;
+    }
+    void TearDown() override { DebugMode = debugBefore; }
+
+    QStringList Lines() const
+    {
+        QStringList out;
+        for (int i = 0; i < memo.LineCount(); ++i)
+            out << memo.LineText(i);
+        return out;
+    }
+};
+
+TEST_F(MemoPaneTest, KeepsTheLinesThatFitItsHeight)
+{
+    const struct
+    {
+        int height;
+        int kept;
+    } cases[] = {{300, 20}, {119, 7}, {28, 1}, {27, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        TMemoPane pane;
+        pane.SetLimitHeight(c.height);
+        for (int i = 0; i < 50; ++i)
+            pane.AddMemoLine(QString::number(i), kRed);
+        EXPECT_EQ(pane.LineCount(), c.kept);
+        if (c.kept > 0) {
+            EXPECT_EQ(pane.LineText(c.kept - 1), "49");
+            EXPECT_EQ(pane.LineText(0), QString::number(50 - c.kept));
+        }
+    }
+    // Without the limit every line stays.
+    for (int i = 0; i < 30; ++i)
+        memo.AddMemoLine("x", kRed, false);
+    EXPECT_EQ(memo.LineCount(), 30);
+    memo.TrimTo(120);
+    EXPECT_EQ(memo.LineCount(), 30);
+    memo.TrimTo(10);
+    EXPECT_EQ(memo.LineCount(), 10);
+}
+
+TEST_F(MemoPaneTest, TheLimitFollowsThePanesHeight)
+{
+    memo.resize(300, 119 + (memo.height() - memo.viewport()->height()));
+    memo.show();
+    QApplication::processEvents();
+    ASSERT_EQ(memo.viewport()->height(), 119);
+    EXPECT_EQ(memo.LineLimit(), 8);
+    for (int i = 0; i < 20; ++i)
+        memo.AddMemoLine(QString::number(i), kBlue);
+    EXPECT_EQ(memo.LineCount(), 7);
+}
+
+TEST_F(MemoPaneTest, LinesKeepTheirColoursAndTheCharacterRule)
+{
+    memo.SetLimitHeight(300);
+    memo.AddMemoLine("a\tb", kRed);
+    memo.AddMemoLine(QString::fromUtf8("caf\xc3\xa9~\x7f"), kGreen);
+    memo.AddMemoLine("plain", kBlue);
+    EXPECT_EQ(Lines(), (QStringList{"a|b", "caf|~\x7f", "plain"}));
+    EXPECT_EQ(memo.LineColor(0), kRed);
+    EXPECT_EQ(memo.LineColor(1), kGreen);
+    EXPECT_EQ(memo.LineColor(2), kBlue);
+    memo.AppendToLastLine("+");
+    EXPECT_EQ(memo.LineText(2), "plain+");
+    EXPECT_EQ(memo.LineColor(2), kBlue);
+}
+
+TEST_F(MemoPaneTest, ABatchEndsAsLineByLineAppendsDo)
+{
+    TMemoPane single;
+    single.SetLimitHeight(300);
+    memo.SetLimitHeight(300);
+    QList<TMemoLine> batch;
+    for (int i = 0; i < 45; ++i) {
+        const uint32_t color = i % 2 ? kRed : kGreen;
+        batch.append({QStringLiteral("line %1").arg(i), color});
+        single.AddMemoLine(batch.last().text, color);
+    }
+    memo.AddMemoLine("before", kBlue);
+    memo.AddMemoLines(batch.mid(0, 3));
+    memo.AddMemoLines(batch.mid(3));
+    ASSERT_EQ(memo.LineCount(), single.LineCount());
+    for (int i = 0; i < memo.LineCount(); ++i) {
+        EXPECT_EQ(memo.LineText(i), single.LineText(i));
+        EXPECT_EQ(memo.LineColor(i), single.LineColor(i));
+    }
+}
+
+TEST_F(MemoPaneTest, AppendingTouchesOnlyTheEndAndTheCutOnlyTheTop)
+{
+    memo.SetLimitHeight(300);
+    for (int i = 0; i < 40; ++i)
+        memo.AddMemoLine(QStringLiteral("line %1").arg(i), kRed);
+    struct Change
+    {
+        int pos, removed, added;
+    };
+    QList<Change> changes;
+    QObject::connect(memo.document(), &QTextDocument::contentsChange, [&](int pos, int removed, int added) {
+        changes.append({pos, removed, added});
+    });
+    const int endBefore = memo.document()->characterCount() - 1;
+    memo.AddMemoLines({{"new 1", kBlue}, {"new 2", kBlue}});
+    ASSERT_FALSE(changes.isEmpty());
+    for (const Change& c : changes) {
+        const bool atEnd = c.pos >= endBefore - 1 - 20 && c.removed == 0; // appended after the old end
+        const bool cutTop = c.pos == 0 && c.added == 0;
+        EXPECT_TRUE(atEnd || cutTop) << c.pos << " " << c.removed << " " << c.added;
+    }
+    EXPECT_EQ(memo.LineText(memo.LineCount() - 1), "new 2");
+    EXPECT_EQ(memo.LineCount(), 20);
+}
+
+TEST_F(MemoPaneTest, DebugModeCopiesLinesToTheTextLog)
+{
+    DebugMode = true;
+    memo.SetLimitHeight(300);
+    memo.AddMemoLine("first\tline", kRed);
+    memo.AddMemoLines({{"second", kRed}});
+    QFile log(TxtLogFileName("edLog", QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("\tfirst|line\r\n"));
+    EXPECT_TRUE(text.contains("\tsecond\r\n"));
+}
+
+} // namespace
