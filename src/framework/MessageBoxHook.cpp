@@ -1,5 +1,8 @@
 #include "framework/MessageBoxHook.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <QtDebug>
 #include <mutex>
 
@@ -7,6 +10,19 @@ namespace {
 
 std::mutex g_hookMutex; // guards g_hook only; never held while the hook runs
 std::function<void(const QString&, const QString&)> g_hook;
+
+void RunHook(const QString& title, const QString& text)
+{
+    std::function<void(const QString&, const QString&)> hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook)
+        hook(title, text);
+    else
+        qWarning().noquote() << title + QStringLiteral(": ") + text;
+}
 
 } // namespace
 
@@ -18,13 +34,11 @@ void SetMessageBoxHook(std::function<void(const QString& title, const QString& t
 
 void ShowMessageBox(const QString& title, const QString& text)
 {
-    std::function<void(const QString&, const QString&)> hook;
-    {
-        std::lock_guard lock(g_hookMutex);
-        hook = g_hook;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [title, text] { RunHook(title, text); }, Qt::QueuedConnection);
+        return;
     }
-    if (hook)
-        hook(title, text);
-    else
-        qWarning().noquote() << title + QStringLiteral(": ") + text;
+    RunHook(title, text);
 }

@@ -10,6 +10,7 @@
 #include "serial/RxRing.h"
 #include "serial/TtyPort.h"
 
+#include <QThread>
 #include <QtDebug>
 #include <algorithm>
 #include <chrono>
@@ -53,9 +54,13 @@ int Divisor(int bd)
 
 } // namespace
 
-TComport::TComport(char aID, TComportControls controls, TOnComportChange aOnComportChange, TPortOpener opener)
-    : fID(aID), fControls(controls), fOnComportChange(std::move(aOnComportChange)),
+TComport::TComport(char aID, TComportControls controls, TPortOpener opener, QObject* parent)
+    : QObject(parent), fID(aID), fControls(controls),
       fOpener(opener ? std::move(opener) : TPortOpener(&TTtyPort::Open))
+{
+}
+
+void TComport::Start()
 {
     LoadSettings();
     ApplyConnect();
@@ -112,9 +117,9 @@ bool TComport::Open(const QString& path, int com, int baud)
         qDebug("Failed to open COM port");
         return false;
     }
-    RTSpinIsSet = false;
+    fRTSpinIsSet = false;
     port->SetModemLine(TModemLine::Rts, false);
-    DtrpinIsSet = false;
+    fDtrpinIsSet = false;
     port->SetModemLine(TModemLine::Dtr, false);
     port->Purge(true, true);
     {
@@ -192,8 +197,8 @@ bool TComport::Read(uint8_t& RxChar)
             return false;
         }
     }
-    if (RxCnt.load(std::memory_order_relaxed) < kCountLimit)
-        RxCnt.fetch_add(1, std::memory_order_relaxed);
+    if (fRxCnt.load(std::memory_order_relaxed) < kCountLimit)
+        fRxCnt.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -208,8 +213,8 @@ bool TComport::Read(char& RxChar)
 
 bool TComport::Write(const QByteArray& s)
 {
-    if (TxCnt < kCountLimit)
-        TxCnt += static_cast<uint32_t>(s.size());
+    if (fTxCnt < kCountLimit)
+        fTxCnt += static_cast<uint32_t>(s.size());
     std::shared_lock guard(fPortLock);
     qsizetype done = 0;
     int failures = 0;
@@ -256,13 +261,13 @@ bool TComport::SetLine(TModemLine line, bool on)
 
 bool TComport::SetDtrPin(bool onOff)
 {
-    DtrpinIsSet = onOff;
+    fDtrpinIsSet = onOff;
     return SetLine(TModemLine::Dtr, onOff);
 }
 
 bool TComport::SetRTSpin(bool onOff)
 {
-    RTSpinIsSet = onOff;
+    fRTSpinIsSet = onOff;
     return SetLine(TModemLine::Rts, onOff);
 }
 
@@ -297,8 +302,8 @@ bool TComport::ChangeBaudRate(int bd)
             return false;
         FbaudRate = rate;
         // The lines keep the levels last written to them.
-        fPort->SetModemLine(TModemLine::Rts, RTSpinIsSet);
-        fPort->SetModemLine(TModemLine::Dtr, DtrpinIsSet);
+        fPort->SetModemLine(TModemLine::Rts, fRTSpinIsSet);
+        fPort->SetModemLine(TModemLine::Dtr, fDtrpinIsSet);
     }
     PurgeBuffers(true, true);
     FireChange(FComport, FbaudRate);
@@ -315,23 +320,23 @@ void TComport::LoadSettings()
 {
     const QString section = Section();
     if (fControls.PortList) {
-        fPortItems = QStringList{kNone};
+        QStringList items{kNone};
         for (const TPortEntry& port : ListFreePorts(PortDirSetting()))
-            fPortItems << QStringLiteral("Com%1").arg(port.Number);
+            items << QStringLiteral("Com%1").arg(port.Number);
+        SetPortItems(items);
         const int found = IndexOfText(fPortItems, AppIni().ReadString(section, kPortKey, kNone));
-        fPortIndex = found >= 1 ? found : 0;
+        SetPortIndex(found >= 1 ? found : 0);
     }
     if (fControls.BaudList) {
         // A stored rate the list does not hold selects the default rate.
         const int found = IndexOfText(BaudRates(), AppIni().ReadString(section, kBaudKey, QString()));
-        fBaudIndex = found >= 0 ? found : BaudRates().indexOf(QString::number(kDefaultBaud));
-        baudrate = StrToIntDefX(BaudRates().at(fBaudIndex), kDefaultBaud);
+        SetBaudIndex(found >= 0 ? found : BaudRates().indexOf(QString::number(kDefaultBaud)));
+        fBaudrate = StrToIntDefX(BaudRates().at(fBaudIndex), kDefaultBaud);
     } else {
-        baudrate = kDefaultBaud;
+        fBaudrate = kDefaultBaud;
     }
     if (fControls.ConnectButton)
-        fConnectDown = AppIni().ReadBool(section, kOpenKey, false);
-    NotifyControls();
+        SetConnectDown(AppIni().ReadBool(section, kOpenKey, false));
 }
 
 void TComport::ApplyConnect()
@@ -340,10 +345,10 @@ void TComport::ApplyConnect()
     if (!fControls.ConnectButton)
         return;
     if (fConnectDown && fControls.PortList && fPortIndex > 0)
-        Connect(StrToIntDefX(fPortItems.at(fPortIndex).mid(3), 0), baudrate, 8, 'n');
-    fConnectDown = ComPortIsOpen();
-    AppIni().WriteBool(Section(), kOpenKey, fConnectDown);
-    NotifyControls();
+        Connect(StrToIntDefX(fPortItems.at(fPortIndex).mid(3), 0), fBaudrate, 8, 'n');
+    const bool open = ComPortIsOpen();
+    AppIni().WriteBool(Section(), kOpenKey, open);
+    SetConnectDown(open);
 }
 
 void TComport::PortDropDown()
@@ -355,7 +360,7 @@ void TComport::PortChange(int index)
 {
     if (!fControls.PortList || index < 0 || index >= fPortItems.size())
         return;
-    fPortIndex = index;
+    SetPortIndex(index);
     ApplyConnect();
     AppIni().WriteString(Section(), kPortKey, fPortItems.at(fPortIndex));
 }
@@ -364,8 +369,8 @@ void TComport::BaudChange(int index)
 {
     if (!fControls.BaudList || index < 0 || index >= BaudRates().size())
         return;
-    fBaudIndex = index;
-    baudrate = StrToIntDefX(BaudRates().at(index), kDefaultBaud);
+    SetBaudIndex(index);
+    fBaudrate = StrToIntDefX(BaudRates().at(index), kDefaultBaud);
     AppIni().WriteString(Section(), kBaudKey, BaudRates().at(index));
     ApplyConnect();
 }
@@ -374,25 +379,71 @@ void TComport::ConnectClick(bool down)
 {
     if (!fControls.ConnectButton)
         return;
+    // The button's new position is the user's wish; ApplyConnect settles it and tells.
     fConnectDown = down;
     ApplyConnect();
 }
 
-// The device went away or refused to be written: closed as the connect button would close it.
+// The device went away or refused to be written: closed at once by the thread that found out,
+// then settled on the owner's thread as the connect button would settle it.
 void TComport::CloseAfterFault()
 {
     Disconnect();
     if (!fControls.ConnectButton)
         return;
-    fConnectDown = false;
-    AppIni().WriteBool(Section(), kOpenKey, false);
-    NotifyControls();
+    QMetaObject::invokeMethod(this, &TComport::ButtonUpAfterFault,
+                              QThread::currentThread() == thread() ? Qt::DirectConnection
+                                                                   : Qt::QueuedConnection);
 }
 
+void TComport::ButtonUpAfterFault()
+{
+    // The user may have connected again before this arrived.
+    if (ComPortIsOpen())
+        return;
+    AppIni().WriteBool(Section(), kOpenKey, false);
+    SetConnectDown(false);
+}
+
+// Emitted on the owner's thread whoever opened or closed the port.
 void TComport::FireChange(int com, int baud)
 {
-    if (fOnComportChange)
-        fOnComportChange(com, baud);
+    if (QThread::currentThread() == thread())
+        emit ComportChange(com, baud);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, com, baud] { emit ComportChange(com, baud); }, Qt::QueuedConnection);
+}
+
+void TComport::SetPortItems(const QStringList& items)
+{
+    if (items == fPortItems)
+        return;
+    fPortItems = items;
+    emit portItemsChanged();
+}
+
+void TComport::SetPortIndex(int index)
+{
+    if (index == fPortIndex)
+        return;
+    fPortIndex = index;
+    emit portIndexChanged();
+}
+
+void TComport::SetBaudIndex(int index)
+{
+    if (index == fBaudIndex)
+        return;
+    fBaudIndex = index;
+    emit baudIndexChanged();
+}
+
+// Always tells: a click moves the button before ApplyConnect decides where it stays.
+void TComport::SetConnectDown(bool down)
+{
+    fConnectDown = down;
+    emit connectDownChanged();
 }
 
 void TComport::SetOnRxData(std::function<void()> notice)
@@ -406,12 +457,6 @@ void TComport::RxDataArrived()
     std::lock_guard guard(fRxNoticeLock);
     if (fOnRxData)
         fOnRxData();
-}
-
-void TComport::NotifyControls()
-{
-    if (fOnControlsChange)
-        fOnControlsChange();
 }
 
 QString TComport::PortName() const

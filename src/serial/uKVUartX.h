@@ -3,6 +3,7 @@
 #include "serial/PortBackend.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -15,13 +16,9 @@
 class TRxReader;
 class TRxRing;
 
-// The owner's change notice: port number and rate after every open and close (0 = closed).
-using TOnComportChange = std::function<void(int Comport, int Baud)>;
-
 // Which of the three controls the owner has. The port object holds their state (list entries,
-// selection, button) without any widget; a window binds real controls to it: it shows
-// PortItems/PortIndex, BaudItems/BaudIndex and ConnectDown after every OnControlsChange, and
-// calls PortDropDown, PortChange, BaudChange and ConnectClick from the controls' events.
+// selection, button) without any widget; a window binds real controls to the properties below
+// and calls PortDropDown, PortChange, BaudChange and ConnectClick from the controls' events.
 struct TComportControls
 {
     bool ConnectButton = false;
@@ -32,34 +29,48 @@ struct TComportControls
 // One serial port and the controls by which the user chooses it. Settings live in section
 // "Comport" + the object's id: "Port", "Baud" and "Open".
 //
+// Use: construct, connect to the signals, then call Start, which restores the stored choice and
+// opens the stored port when "Open" was stored.
+//
 // Receiving: while the port is open a reader thread drains the system's queue into a ring of
 // kRxRingBytes as soon as bytes arrive; Read takes one byte from that ring and never waits. An
 // overflow of the ring is counted (RxLostCnt) and reported once per episode as a red line on the
 // bus.
 //
-// Threads: the window thread and the device monitor thread both use the object; the device link
-// decides which of them reads at a time. fPortLock (a shared lock, owned by this object) keeps
-// the open device alive while a read, write or pin operation uses it: those take it shared,
-// opening and closing take it exclusively. It is never held while the change notice, the control
-// notice or a message box runs. fRxNoticeLock is taken by the reader thread (which never holds
+// Threads: the object lives on its owner's thread (the window thread). The controls state
+// changes only there, and every signal is emitted there: a port that goes away, or that cannot
+// be written, is closed at once by the Read or Write that finds out, on whatever thread that is,
+// and the rest (button up, "Open" = false, the change notice) is posted to the owner's thread.
+// The device link decides which thread reads at a time. fPortLock (a shared lock, owned by this
+// object) keeps the open device alive while a read, write or pin operation uses it: those take it
+// shared, opening and closing take it exclusively. It is never held while a signal is emitted or
+// a message box is shown. fRxNoticeLock is taken by the reader thread (which never holds
 // fPortLock) around the data notice, and by SetOnRxData; the two locks never nest. The reader
-// thread may also take the bus's locks, holding neither. A port that goes away, or that cannot be written,
-// is closed by the Read or Write that finds out, so the notices then come from that caller's
-// thread; an owner with windows passes them on to its own thread.
-class TComport
+// thread may also take the bus's locks, holding neither.
+class TComport : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(QStringList portItems READ PortItems NOTIFY portItemsChanged)
+    Q_PROPERTY(int portIndex READ PortIndex NOTIFY portIndexChanged)
+    Q_PROPERTY(int baudIndex READ BaudIndex NOTIFY baudIndexChanged)
+    Q_PROPERTY(bool connectDown READ ConnectDown NOTIFY connectDownChanged)
+
 public:
     static constexpr int kRxRingBytes = 1 << 20;
     static constexpr int kDefaultBaud = 9600;
 
-    TComport(char aID, TComportControls controls = {}, TOnComportChange aOnComportChange = {},
-             TPortOpener opener = {});
-    ~TComport(); // closes an open port without a notice
+    explicit TComport(char aID, TComportControls controls = {}, TPortOpener opener = {},
+                      QObject* parent = nullptr);
+    ~TComport() override; // closes an open port without a notice
     TComport(const TComport&) = delete;
     TComport& operator=(const TComport&) = delete;
 
     // The rate list, in its order.
     static const QStringList& BaudRates();
+
+    // Restores the stored choice (LoadSettings) and applies it (ApplyConnect). Call once, after
+    // connecting to the signals, on the owner's thread.
+    void Start();
 
     bool Connect(int Com, int Baud, int Bits, char Parity);
     // As Connect, for a device path instead of a port number (the port number is then 0).
@@ -89,7 +100,7 @@ public:
     // Rate 115200 / n nearest to bd, in place; false for a closed port or a rate of 0 or less.
     bool ChangeBaudRate(int bd);
 
-    // Control logic.
+    // Control logic (owner's thread).
     void LoadSettings();
     void ApplyConnect();
     void PortDropDown();
@@ -99,23 +110,29 @@ public:
     const QStringList& PortItems() const { return fPortItems; }
     int PortIndex() const { return fPortIndex; }
     int BaudIndex() const { return fBaudIndex; }
-    bool ConnectDown() const { return fConnectDown.load(); }
-    void SetOnControlsChange(std::function<void()> notice) { fOnControlsChange = std::move(notice); }
+    bool ConnectDown() const { return fConnectDown; }
+    int Baudrate() const { return fBaudrate; } // rate chosen in the rate list, used at the next open
 
     // Runs on the port's reader thread each time received bytes are ready for Read, so a reader
-    // can wake at once instead of polling. Set or clear it from any thread; once SetOnRxData has
-    // returned, the previous notice is not running and is not called again. The notice must not
-    // open or close the port.
+    // can wake at once instead of polling. One listener (the device monitor thread). Set or clear
+    // it from any thread; once SetOnRxData has returned, the previous notice is not running and is
+    // not called again. The notice must not open or close the port.
     void SetOnRxData(std::function<void()> notice);
 
     QString Section() const;
     uint64_t RxLostCnt() const; // bytes lost to ring overflows while this port is open
+    uint32_t RxCnt() const { return fRxCnt.load(std::memory_order_relaxed); } // up to 65535
+    uint32_t TxCnt() const { return fTxCnt.load(std::memory_order_relaxed); } // up to 65535
+    bool RTSpinIsSet() const { return fRTSpinIsSet.load(); }                  // last level written to RTS
+    bool DtrpinIsSet() const { return fDtrpinIsSet.load(); }                  // last level written to DTR
 
-    std::atomic<uint32_t> RxCnt{0}; // bytes read, counting up to 65535
-    std::atomic<uint32_t> TxCnt{0}; // bytes written, counting up to 65535
-    std::atomic<bool> RTSpinIsSet{false};
-    std::atomic<bool> DtrpinIsSet{false};
-    int baudrate = kDefaultBaud; // rate chosen in the rate list, used at the next open
+signals:
+    // The change notice: port number and rate after every open and close (0 = closed).
+    void ComportChange(int Comport, int Baud);
+    void portItemsChanged();
+    void portIndexChanged();
+    void baudIndexChanged();
+    void connectDownChanged();
 
 private:
     // Forgets the last connection's state and closes an open port before a new open.
@@ -123,24 +140,33 @@ private:
     bool Open(const QString& path, int com, int baud);
     void ClosePort(); // caller holds fPortLock exclusively
     void CloseAfterFault();
+    void ButtonUpAfterFault();
     void FireChange(int com, int baud);
-    void NotifyControls();
+    void SetPortItems(const QStringList& items);
+    void SetPortIndex(int index);
+    void SetBaudIndex(int index);
+    void SetConnectDown(bool down);
     void RxDataArrived();
     bool SetLine(TModemLine line, bool on);
     QString PortName() const;
 
     const char fID;
     const TComportControls fControls;
-    TOnComportChange fOnComportChange;
     TPortOpener fOpener;
-    std::function<void()> fOnControlsChange;
     std::mutex fRxNoticeLock; // guards fOnRxData and is held while it runs
     std::function<void()> fOnRxData;
 
+    // Controls state: owner's thread only.
     QStringList fPortItems;
     int fPortIndex = -1;
     int fBaudIndex = -1;
-    std::atomic<bool> fConnectDown{false};
+    bool fConnectDown = false;
+    int fBaudrate = kDefaultBaud;
+
+    std::atomic<uint32_t> fRxCnt{0};
+    std::atomic<uint32_t> fTxCnt{0};
+    std::atomic<bool> fRTSpinIsSet{false};
+    std::atomic<bool> fDtrpinIsSet{false};
 
     mutable std::shared_mutex fPortLock;
     std::unique_ptr<TPortBackend> fPort; // the open device, or none

@@ -7,7 +7,9 @@
 #include "support/TempProgram.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -36,15 +38,19 @@ protected:
         return pty;
     }
 
-    TOnComportChange Recorder()
+    // Records port's change notices in notices.
+    void Record(TComport& port)
     {
-        return [this](int com, int baud) { notices.emplace_back(com, baud); };
+        QObject::connect(&port, &TComport::ComportChange,
+                         [this](int com, int baud) { notices.emplace_back(com, baud); });
     }
 
     std::unique_ptr<TComport> MakePort(TPortOpener opener = {})
     {
-        return std::make_unique<TComport>('A', TComportControls{true, true, true}, Recorder(),
-                                          std::move(opener));
+        auto port = std::make_unique<TComport>('A', TComportControls{true, true, true}, std::move(opener));
+        Record(*port);
+        port->Start();
+        return port;
     }
 
     void Store(const QString& key, const QString& value)

@@ -66,9 +66,11 @@ TEST_F(ComportSettings, RestoresTheLastChoice)
 TEST_F(ComportSettings, NoControlsTouchNoSettings)
 {
     AddPort(1);
-    TComport port('A', TComportControls{}, Recorder());
+    TComport port('A', TComportControls{});
+    Record(port);
+    port.Start();
     EXPECT_FALSE(port.ComPortIsOpen());
-    EXPECT_EQ(port.baudrate, 9600);
+    EXPECT_EQ(port.Baudrate(), 9600);
     EXPECT_FALSE(AppIni().SectionExists(QStringLiteral("ComportA")));
 }
 
@@ -162,7 +164,7 @@ TEST_F(ComportSettings, PickingARateStoresItAndReopens)
     Store(QStringLiteral("Open"), QStringLiteral("1"));
     auto port = MakePort();
     int controlNotices = 0;
-    port->SetOnControlsChange([&] { ++controlNotices; });
+    QObject::connect(port.get(), &TComport::connectDownChanged, [&] { ++controlNotices; });
     for (const QString& rate : {QStringLiteral("500000"), QStringLiteral("1000000")}) {
         notices.clear();
         port->BaudChange(TComport::BaudRates().indexOf(rate));

@@ -1,4 +1,5 @@
 #include "PortFolder.h"
+#include "serial/FaultyPort.h"
 #include "framework/MessageBoxHook.h"
 #include "serial/TtyLine.h"
 #include "serial/TtyPort.h"
@@ -9,49 +10,6 @@
 #include <tuple>
 
 namespace {
-
-// A terminal device that refuses writes on request and records what was done to its lines.
-class TFaultyPort : public TPortBackend
-{
-public:
-    struct Shared
-    {
-        std::atomic<bool> failWrites{false};
-        std::tuple<int, int, char> lastLine; // of SetLine
-        std::mutex linesLock;
-        std::vector<std::pair<TModemLine, bool>> lines;
-    };
-
-    TFaultyPort(std::unique_ptr<TPortBackend> inner, Shared& shared)
-        : fInner(std::move(inner)), fShared(shared)
-    {
-    }
-
-    bool SetLine(int baud, int bits, char parity) override
-    {
-        fShared.lastLine = {baud, bits, parity};
-        return fInner->SetLine(baud, bits, parity);
-    }
-    bool SetRate(int baud) override { return fInner->SetRate(baud); }
-    qint64 WaitRead(char* buf, qint64 max) override { return fInner->WaitRead(buf, max); }
-    void WakeReader() override { fInner->WakeReader(); }
-    qint64 WaitWrite(const char* data, qint64 len, int timeoutMs) override
-    {
-        return fShared.failWrites ? -1 : fInner->WaitWrite(data, len, timeoutMs);
-    }
-    void Purge(bool in, bool out) override { fInner->Purge(in, out); }
-    bool SetModemLine(TModemLine line, bool on) override
-    {
-        std::lock_guard guard(fShared.linesLock);
-        fShared.lines.emplace_back(line, on);
-        return fInner->SetModemLine(line, on);
-    }
-    bool GetModemStatus(uint32_t& bits) override { return fInner->GetModemStatus(bits); }
-
-private:
-    std::unique_ptr<TPortBackend> fInner;
-    Shared& fShared;
-};
 
 class ComportIo : public PortFolderTest
 {
@@ -102,7 +60,8 @@ termios SlaveTermios(const TPty& pty)
 
 TEST_F(ComportIo, EveryRateOfTheListIsSet)
 {
-    TComport port('A', {}, Recorder());
+    TComport port('A');
+    Record(port);
     for (const QString& text : TComport::BaudRates()) {
         const int rate = text.toInt();
         ASSERT_TRUE(port.Connect(3, rate, 8, 'n')) << rate;
@@ -114,7 +73,7 @@ TEST_F(ComportIo, EveryRateOfTheListIsSet)
 
 TEST_F(ComportIo, LineIsRawWithTwoStopBits)
 {
-    TComport port('A', {}, {});
+    TComport port('A');
     ASSERT_TRUE(port.Connect(3, 115200, 8, 'n'));
     const termios t = SlaveTermios(com3);
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
@@ -130,7 +89,7 @@ TEST_F(ComportIo, LineIsRawWithTwoStopBits)
 // A pseudo-terminal keeps no parity, so the device is asked for it here.
 TEST_F(ComportIo, ParityLetterIsPassedInUpperCase)
 {
-    TComport port('A', {}, {}, FaultyOpener());
+    TComport port('A', {}, FaultyOpener());
     for (const char parity : {'n', 'e', 'o', 'E'}) {
         ASSERT_TRUE(port.Connect(3, 9600, 7, parity));
         EXPECT_EQ(faults.lastLine, (std::tuple<int, int, char>{9600, 7, char(toupper(parity))}));
@@ -143,27 +102,27 @@ TEST_F(ComportIo, EveryByteValuePassesRawBothWays)
     const QByteArray bytes = AllByteValues(257); // also past the read counter's limit
     ASSERT_TRUE(com3.Send(bytes));
     EXPECT_EQ(ReadBytes(*port, bytes.size()), bytes);
-    EXPECT_EQ(port->RxCnt, 65535u);
+    EXPECT_EQ(port->RxCnt(), 65535u);
 
     const QByteArray once = AllByteValues(1);
     EXPECT_TRUE(port->Write(once));
     EXPECT_TRUE(port->Write(uint8_t(0x0A)));
     EXPECT_EQ(com3.Receive(once.size() + 1), once + '\n');
-    EXPECT_EQ(port->TxCnt, 257u);
+    EXPECT_EQ(port->TxCnt(), 257u);
 }
 
 TEST_F(ComportIo, AClosedPortReadsNothingAndWritesNothing)
 {
-    TComport port('A', {}, {});
+    TComport port('A');
     uint8_t b = 7;
     EXPECT_FALSE(port.Read(b));
     EXPECT_EQ(b, 7);
     EXPECT_TRUE(port.Write(QByteArray(65000, 'x')));
     EXPECT_TRUE(port.Write(QByteArray(1000, 'x')));
     EXPECT_TRUE(port.Write(uint8_t(1)));
-    EXPECT_EQ(port.TxCnt, 66000u); // counts until it has reached 65535
+    EXPECT_EQ(port.TxCnt(), 66000u); // counts until it has reached 65535
     EXPECT_FALSE(port.SetDtrPin(true));
-    EXPECT_TRUE(port.DtrpinIsSet);
+    EXPECT_TRUE(port.DtrpinIsSet());
     EXPECT_EQ(port.GetPinStates(), 0u);
     EXPECT_FALSE(port.ChangeBaudRate(9600));
     port.PurgeBuffers(true, true);
@@ -178,11 +137,11 @@ TEST_F(ComportIo, PinsWithoutModemLinesKeepThePortOpen)
         faults.lines.clear();
     }
     EXPECT_FALSE(port->SetNMIPin(true));
-    EXPECT_FALSE(port->DtrpinIsSet);
+    EXPECT_FALSE(port->DtrpinIsSet());
     EXPECT_FALSE(port->SetResetPin(true));
-    EXPECT_TRUE(port->RTSpinIsSet);
+    EXPECT_TRUE(port->RTSpinIsSet());
     EXPECT_FALSE(port->SetDtrPin(true));
-    EXPECT_TRUE(port->DtrpinIsSet);
+    EXPECT_TRUE(port->DtrpinIsSet());
     EXPECT_EQ(port->GetPinStates(), 0u);
     {
         std::lock_guard guard(faults.linesLock);
