@@ -60,7 +60,14 @@ public:
 
     // name is the component name: objectName, accessible description and Subkey.
     explicit TKVForm(const QString& name, QWidget* parent = nullptr);
+    // Saves the settings (SaveIniOnce).
     ~TKVForm() override;
+
+    // SaveIni, once, never throwing: an error shows its box and ends this window's saving. The
+    // base destructor calls it, but by then only the base's SaveIni is reachable: a window that
+    // overrides SaveIni calls SaveIniOnce in its own destructor. Nothing is saved for a window
+    // whose LoadIni never ran, so a window that never initialised does not overwrite its settings.
+    void SaveIniOnce() noexcept;
 
     // The window's one-time start; overrides call the base first.
     virtual void Initialize();
@@ -121,20 +128,24 @@ protected:
     // Runs FormCloseQuery and then agrees: a TKVForm always closes.
     bool CloseQuery();
 
-    void showEvent(QShowEvent* event) override;
+    // The main window's first show runs the start-up sequence before the window appears.
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
 
     const TFormSettings& Settings() const { return m_settings; }
 
 private:
     void FirstShow();
+    static void InitializeWithBox(TKVForm* form);
     void StartMaintenance();
-    void SaveIniNoThrow() noexcept;
 
     TFormSettings m_settings;
     bool m_formRunning = false;
     bool m_attached = false;
     bool m_shown = false;
+    bool m_iniLoaded = false;
+    bool m_iniSaved = false;
+    bool m_inIdle = false;
     QStringList m_arguments;
     QString m_versionName;
     TNotifyEvent m_onNewArguments;
