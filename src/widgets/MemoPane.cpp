@@ -15,6 +15,8 @@ TMemoPane::TMemoPane(QWidget* parent) : QPlainTextEdit(parent)
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { setAccessibleDescription(name); });
     setReadOnly(true);
+    // A rich-text pane, not a memo: the colour scheme colours it by its Tag like other edits.
+    setProperty("kvRichText", true);
     setUndoRedoEnabled(false); // an undo stack would keep every line ever shown
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

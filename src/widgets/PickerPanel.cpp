@@ -4,6 +4,7 @@
 #include "widgets/ColorRef.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -19,6 +20,9 @@ TPickerPanel::TPickerPanel(bool editable, QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(kPanelHeight);
+    // The window's settings and language walk leaves the history alone (the picker stores it);
+    // the colour scheme reaches the inner combo box through the panel's Tag (changeEvent).
+    setProperty("kvOwnsChildren", true);
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { setAccessibleDescription(name); });
 
@@ -27,6 +31,7 @@ TPickerPanel::TPickerPanel(bool editable, QWidget* parent) : QFrame(parent)
     m_cb->setEditable(editable);
     m_cb->setInsertPolicy(QComboBox::NoInsert);
     m_cb->setMaxVisibleItems(kHistorySize);
+    m_cb->setProperty("kvPicker", true);
 
     m_btn = new QToolButton(this);
     m_btn->setObjectName(QStringLiteral("btn"));
@@ -70,6 +75,20 @@ void TPickerPanel::resizeEvent(QResizeEvent* event)
     Layout();
     emit OnResize();
     Deselect();
+}
+
+void TPickerPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // The window colours the picker by its Tag; the combo box shows that colour as its data area.
+    if (event->type() == QEvent::PaletteChange && palette().isBrushSet(QPalette::Active, QPalette::Window)) {
+        const int tag = property("Tag").toInt();
+        if (tag >= 1 && tag <= 3) {
+            QPalette p = m_cb->palette();
+            p.setColor(QPalette::Base, palette().color(QPalette::Window));
+            m_cb->setPalette(p);
+        }
+    }
 }
 
 void TPickerPanel::showEvent(QShowEvent* event)

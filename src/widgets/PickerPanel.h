@@ -42,6 +42,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // Puts entry at the top, dropping entries equal to it (without case) and those beyond ten,
     // and selects it.

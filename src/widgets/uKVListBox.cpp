@@ -52,6 +52,9 @@ void ReportingSettingsErrors(F f)
 TKVListBox::TKVListBox(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The window's settings and language walk leaves the inner controls alone: the list stores its
+    // own widths and filters.
+    setProperty("kvOwnsChildren", true);
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { setAccessibleDescription(name); });
 

@@ -248,6 +248,15 @@ TEST_F(PickerTest, LayoutIsTwentyHighWithTheButtonAtTheRight)
     EXPECT_EQ(fcb->ComboBox()->geometry(), QRect(0, 0, 180, 20));
     EXPECT_EQ(fcb->Button()->geometry(), QRect(178, 0, 22, 20));
     EXPECT_EQ(fcb->accessibleDescription(), "fcbToolExe");
+    EXPECT_TRUE(fcb->property("kvOwnsChildren").toBool());
+    EXPECT_TRUE(fcb->ComboBox()->property("kvPicker").toBool());
+
+    // The window's colour scheme colours the panel by its Tag; the combo box follows.
+    fcb->setProperty("Tag", 2);
+    QPalette p = fcb->palette();
+    p.setColor(QPalette::Window, QColor(240, 240, 208));
+    fcb->setPalette(p);
+    EXPECT_EQ(fcb->ComboBox()->palette().color(QPalette::Base), QColor(240, 240, 208));
 }
 
 } // namespace
