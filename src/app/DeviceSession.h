@@ -49,7 +49,8 @@ public:
         TLogFileRec::TOpener LogOpener; // how the panes' log files are opened
     };
 
-    explicit TDeviceSession(TOptions options = {}, QObject* parent = nullptr);
+    explicit TDeviceSession(QObject* parent = nullptr); // the default options
+    explicit TDeviceSession(TOptions options, QObject* parent = nullptr);
     ~TDeviceSession() override;
     TDeviceSession(const TDeviceSession&) = delete;
     TDeviceSession& operator=(const TDeviceSession&) = delete;
