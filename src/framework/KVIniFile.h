@@ -5,14 +5,18 @@
 #include <QStringList>
 
 // A settings file with the semantics of a Windows profile file. Section and key names match
-// without case; values are stored without quotes. Nothing is cached: every read looks at the
-// file and every write reaches it at once (written to a temporary file, then renamed), so
-// several objects on one file and several threads always see each other's values. Lines the
+// without case; values are stored without quotes. Every read looks at the file's identity (inode,
+// size, times) and parses it again only when it changed, so the file is read once per change, not
+// once per key; every write reaches the file at once (written to a temporary file, then renamed),
+// so several objects on one file, several threads and other programs always see each other's
+// values. A file that exists but cannot be read (no permission, a folder, a FIFO, larger than
+// 256 MiB) makes reads and writes raise KvError; it is never taken as empty nor written over. Lines the
 // program does not own - comments, blank lines, unknown sections and keys - keep their place.
 //
 // Thread safety: writes to one path are serialised by a per-path mutex shared by all objects
-// in the process (the only lock held; taken after the path registry's, which is released
-// first). Reads take no lock: a rename makes every read see a whole file.
+// in the process (taken after the path registry's, which is released first); the cache of parsed
+// files has one mutex of its own, held only to look up or store an entry and never while a file
+// is read. A rename makes every read see a whole file.
 class TKVIniFile
 {
 public:
@@ -40,15 +44,15 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
 
-    // Writes are already on disk; kept for callers that want to say so.
-    void UpdateFile() {}
-
 private:
     template <typename Edit>
     void Modify(Edit edit);
 
     QString m_fileName;
 };
+
+// How often a settings file was read and parsed in this process (tests and benchmarks).
+qint64 SettingsFileParses();
 
 // Float text as the settings write it: "." as decimal separator, up to 15 significant digits.
 QString FloatToText(double value);

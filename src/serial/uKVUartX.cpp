@@ -172,11 +172,6 @@ bool TComport::ComPortIsOpen() const
     return fPort != nullptr;
 }
 
-bool TComport::ComPortIsAvailable(int comport) const
-{
-    return ProbePort(comport) == TTtyPort::kFree;
-}
-
 int TComport::ProbePort(int n) const
 {
     return TTtyPort::Probe(ComPortPath(n, PortDirSetting()));

@@ -77,7 +77,6 @@ public:
     bool ConnectDevice(const QString& path, int Baud, int Bits, char Parity);
     bool Disconnect();
     bool ComPortIsOpen() const;
-    bool ComPortIsAvailable(int comport) const;
     // 0 free, 1 in use, 2 absent, 3 anything else.
     int ProbePort(int n) const;
 
