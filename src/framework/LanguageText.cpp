@@ -70,10 +70,7 @@ QString DequoteText(const QString& text)
 
 QString JoinListText(const QStringList& items)
 {
-    QString out;
-    for (const QString& item : items)
-        out += item + QLatin1Char('~');
-    return out;
+    return items.isEmpty() ? QString() : items.join(QLatin1Char('~')) + QLatin1Char('~');
 }
 
 QStringList SplitListText(const QString& text)

@@ -34,6 +34,16 @@ QString FirstLine(QProcess& process)
     return QString::fromUtf8(process.readLine()).trimmed();
 }
 
+// A second start with args, which is to hand them over and end with 0; its output.
+QString HandOver(const QString& program, const QStringList& args)
+{
+    auto second = Start(program, args);
+    EXPECT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    return QString::fromUtf8(second->readAllStandardOutput()).trimmed();
+}
+
 QStringList TextsUntilEnd(QProcess& process)
 {
     EXPECT_TRUE(process.waitForFinished(10000));
@@ -83,10 +93,7 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsOverInOrderAndEnds)
     auto first = Start(program, {});
     ASSERT_EQ(FirstLine(*first), "listening");
 
-    auto second = Start(program, {"b", "a", "a b", "1", "Grüße"});
-    ASSERT_TRUE(second->waitForFinished(10000));
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(second->readAllStandardOutput()).trimmed(), "handed");
+    EXPECT_EQ(HandOver(program, {"b", "a", "a b", "1", "Grüße"}), "handed");
 
     // "1" inside the batch reads as a batch start, exactly as the Windows program had it.
     EXPECT_EQ(TextsUntilEnd(*first), QStringList({"1", "b", "a", "a b", "1", "Grüße", "2"}));
@@ -120,9 +127,7 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
 
     auto next = Start(program, {}, 1);
     ASSERT_EQ(FirstLine(*next), "listening");
-    auto third = Start(program, {"z"});
-    ASSERT_TRUE(third->waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(third->readAllStandardOutput()).trimmed(), "handed");
+    EXPECT_EQ(HandOver(program, {"z"}), "handed");
     EXPECT_EQ(TextsUntilEnd(*next), QStringList({"1", "z", "2"}));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "framework/MessageBoxHook.h"
+#include "framework/gui/AccessibleNames.h"
 #include "framework/gui/KVForm.h"
 #include "support/TempProgram.h"
 
+#include <QLayout>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -42,3 +44,12 @@ protected:
     QStringList boxes;
     std::vector<std::unique_ptr<TKVForm>> forms;
 };
+
+// Names control and puts it in layout; the test windows are built with it.
+template <typename W>
+W* AddControl(QLayout* layout, W* control, const char* name)
+{
+    NameControl(control, QString::fromLatin1(name));
+    layout->addWidget(control);
+    return control;
+}

@@ -44,11 +44,7 @@ public:
         auto* body = new QWidget(this);
         setCentralWidget(body);
         auto* layout = new QVBoxLayout(body);
-        auto add = [&](auto* w, const char* n) {
-            NameControl(w, QString::fromLatin1(n));
-            layout->addWidget(w);
-            return w;
-        };
+        auto add = [layout](auto* w, const char* n) { return AddControl(layout, w, n); };
         model = new QStandardItemModel(0, 3, this);
         model->setHorizontalHeaderLabels({"Name", "Value", "Age"});
         hc = add(new QHeaderView(Qt::Horizontal), "hcColumns");

@@ -28,11 +28,7 @@ public:
         auto* body = new QWidget(this);
         setCentralWidget(body);
         auto* layout = new QVBoxLayout(body);
-        auto add = [&](auto* w, const char* n) {
-            NameControl(w, QString::fromLatin1(n));
-            layout->addWidget(w);
-            return w;
-        };
+        auto add = [layout](auto* w, const char* n) { return AddControl(layout, w, n); };
         label = add(new QLabel("50%"), "lblPercent");
         check = add(new QCheckBox("Time"), "cbTime");
         check->setToolTip("Time stamps | in front");
