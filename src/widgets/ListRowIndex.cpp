@@ -1,6 +1,7 @@
 #include "widgets/ListRowIndex.h"
 
 #include "framework/TextTrim.h"
+#include "framework/Tokens.h"
 #include "widgets/ListFilter.h"
 
 #include <QCollator>
@@ -16,18 +17,8 @@ QString RotatedSortKey(const QStringList& keys, bool trimKeys, int sortCol)
         k += QLatin1Char('\t');
         k += trimKeys ? TrimText(key) : key;
     }
-    for (int i = 0; i <= sortCol; ++i) {
-        const qsizetype tab = k.indexOf(QLatin1Char('\t'));
-        QString front;
-        if (tab < 0) {
-            front = k;
-            k.clear();
-        } else {
-            front = k.left(tab);
-            k.remove(0, tab + 1);
-        }
-        k += TrimText(front) + QLatin1Char('\t');
-    }
+    for (int i = 0; i <= sortCol; ++i)
+        k += GetToken(k, QLatin1Char('\t'), true) + QLatin1Char('\t');
     return k;
 }
 

@@ -2,58 +2,19 @@
 
 #include "framework/AppIni.h"
 #include "framework/FormSettings.h"
-#include "framework/KvError.h"
-#include "framework/MessageBoxHook.h"
 #include "widgets/FolderName.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
-namespace {
+TMapCombobox::TMapCombobox(QWidget* parent) : TPickerPanel(true, parent), TLivePickers(this) {}
 
-QList<TMapCombobox*>& LiveMapPickers()
-{
-    static QList<TMapCombobox*> list;
-    return list;
-}
-
-constexpr uint32_t kValidColor = 32768; // green
-constexpr uint32_t kInvalidColor = 255; // red
-
-} // namespace
-
-TMapCombobox::TMapCombobox(QWidget* parent) : TPickerPanel(true, parent)
-{
-    LiveMapPickers().append(this);
-    connect(ComboBox(), &QComboBox::activated, this, [this](int index) {
-        try {
-            SetNewMap(ComboBox()->itemText(index));
-        } catch (const KvError& e) {
-            ShowMessageBox(QStringLiteral("Error"), e.message());
-        }
-    });
-}
-
-TMapCombobox::~TMapCombobox()
-{
-    LiveMapPickers().removeOne(this);
-}
-
-const QList<TMapCombobox*>& TMapCombobox::Instances()
-{
-    return LiveMapPickers();
-}
+TMapCombobox::~TMapCombobox() = default;
 
 QString TMapCombobox::Normalized(const QString& text) const
 {
     return NormalizeFolder(text, m_showFullPath);
-}
-
-void TMapCombobox::SetDefaultMap(const QString& path)
-{
-    m_defaultMap = FolderPart(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 void TMapCombobox::SetRootMap(const QString& path)
@@ -81,7 +42,7 @@ void TMapCombobox::SetText(const QString& text)
 void TMapCombobox::UpdateColor()
 {
     if (m_autoColor)
-        SetTextColor(ValidMap(Text()) ? kValidColor : kInvalidColor);
+        SetValidColor(ValidMap(Text()));
 }
 
 void TMapCombobox::SetNewMap(const QString& fn)
@@ -95,17 +56,10 @@ void TMapCombobox::SetNewMap(const QString& fn)
         AppIni().WriteString(QString::fromLatin1(kGlobalSection), m_globalName, Text());
     emit OnNewMapSelect(Text());
     UpdateColor();
-    // Only the picker the choice was made in passes it on, so two pickers never pass it to and fro.
-    static bool passing = false;
-    if (m_globalName.isEmpty() || passing)
-        return;
-    const QScopedValueRollback guard(passing, true);
-    const QList<TMapCombobox*> pickers = LiveMapPickers();
-    for (TMapCombobox* other : pickers) {
-        if (other != this && LiveMapPickers().contains(other) && other->m_globalName == m_globalName &&
-            other->Text() != map)
+    PassToGlobalName(m_globalName, [&](TMapCombobox* other) {
+        if (other->Text() != map)
             other->SetNewMap(map);
-    }
+    });
 }
 
 void TMapCombobox::LoadCombobox()
@@ -120,8 +74,8 @@ void TMapCombobox::LoadCombobox()
             entries.append(entry);
     }
     if (entries.isEmpty()) {
-        if (!m_defaultMap.isEmpty() && QFileInfo(ExpandFolder(m_defaultMap)).isDir())
-            entries.append(Normalized(m_defaultMap));
+        if (!DefaultMap().isEmpty() && QFileInfo(ExpandFolder(DefaultMap())).isDir())
+            entries.append(Normalized(DefaultMap()));
         else
             entries.append(Normalized(ProgramFolder()));
     }
@@ -147,9 +101,5 @@ void TMapCombobox::BrowseChosen(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    try {
-        SetNewMap(folder);
-    } catch (const KvError& e) {
-        ShowMessageBox(QStringLiteral("Error"), e.message());
-    }
+    ChooseReporting(folder);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/LivePickers.h"
 #include "widgets/PickerPanel.h"
 
 #include <QList>
@@ -13,15 +14,14 @@
 //
 // Use: set objectName (the settings keys are "fcb_" + objectName() + 0..9 in the owner window's
 // section), the properties, then LoadCombobox(). Main thread only.
-class TMapCombobox : public TPickerPanel
+class TMapCombobox : public TPickerPanel, public TLivePickers<TMapCombobox>
 {
     Q_OBJECT
 public:
     explicit TMapCombobox(QWidget* parent = nullptr);
     ~TMapCombobox() override;
 
-    // Every live folder picker, in creation order.
-    static const QList<TMapCombobox*>& Instances();
+    // Every live folder picker, in creation order: Instances().
 
     // Normalises fn, takes RootMap off its front, puts it at the top of the history, writes the
     // history (and the Global entry), emits OnNewMapSelect, colours, and passes fn on to the
@@ -48,8 +48,6 @@ public:
     QString Title() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
     // Assigning keeps only the folder part (up to and including the last "/").
-    QString DefaultMap() const { return m_defaultMap; }
-    void SetDefaultMap(const QString& path);
     QString RootMap() const { return m_rootMap; }
     void SetRootMap(const QString& path);
     QString GlobalName() const { return m_globalName; }
@@ -65,6 +63,7 @@ signals:
 protected:
     void FirstShow() override { LoadCombobox(); }
     void BrowseClicked() override;
+    void Choose(const QString& text) override { SetNewMap(text); }
 
 private:
     QString Normalized(const QString& text) const;
@@ -74,7 +73,6 @@ private:
     bool m_onlyValidMaps = true;
     bool m_autoColor = true;
     QString m_title = QStringLiteral("Selecteer map");
-    QString m_defaultMap;
     QString m_rootMap;
     QString m_globalName;
 };

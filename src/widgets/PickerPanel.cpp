@@ -1,7 +1,10 @@
 #include "widgets/PickerPanel.h"
 
 #include "framework/KVIniFile.h"
+#include "framework/KvError.h"
+#include "framework/MessageBoxHook.h"
 #include "widgets/ColorRef.h"
+#include "widgets/FolderName.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -38,6 +41,7 @@ TPickerPanel::TPickerPanel(bool editable, QWidget* parent) : QFrame(parent)
     m_btn->setIcon(style()->standardIcon(editable ? QStyle::SP_DirOpenIcon : QStyle::SP_FileDialogStart));
     m_btn->setToolTip(QStringLiteral("..."));
     connect(m_btn, &QToolButton::clicked, this, [this] { BrowseClicked(); });
+    connect(m_cb, &QComboBox::activated, this, [this](int index) { ChooseReporting(m_cb->itemText(index)); });
     Layout();
 }
 
@@ -134,8 +138,24 @@ QStringList TPickerPanel::ReadHistory(const TKVIniFile& ini) const
     return out;
 }
 
-void TPickerPanel::SetTextColor(uint32_t color)
+void TPickerPanel::SetDefaultMap(const QString& path)
 {
+    m_defaultMap = FolderPart(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+void TPickerPanel::ChooseReporting(const QString& text)
+{
+    try {
+        Choose(text);
+    } catch (const KvError& e) {
+        ShowMessageBox(QStringLiteral("Error"), e.message());
+    }
+}
+
+void TPickerPanel::SetValidColor(bool valid)
+{
+    const uint32_t color = valid ? 32768 : 255; // green, red
+
     m_textColor = color;
     QPalette p = m_cb->palette();
     p.setColor(QPalette::Text, ColorRefToQColor(color));

@@ -33,6 +33,10 @@ public:
     // The combo box's font colour as 00BBGGRR (green 32768 valid, red 255 invalid).
     uint32_t TextColor() const { return m_textColor; }
 
+    // Assigning keeps only the folder part (up to and including the last "/"; "\" counts too).
+    QString DefaultMap() const { return m_defaultMap; }
+    void SetDefaultMap(const QString& path);
+
 signals:
     // The parts were laid out again after a resize.
     void OnResize();
@@ -51,11 +55,17 @@ protected:
     void WriteHistory(class TKVIniFile& ini) const;
     // The ten stored entries, empty ones included.
     QStringList ReadHistory(const class TKVIniFile& ini) const;
-    void SetTextColor(uint32_t color);
+    // Green when valid, red otherwise.
+    void SetValidColor(bool valid);
+    // Runs a choice made in the window (drop-down list or browse button); a settings error
+    // becomes a message box instead of leaving the event handler.
+    void ChooseReporting(const QString& text);
 
     // The history is loaded once more at the first show.
     virtual void FirstShow() = 0;
     virtual void BrowseClicked() = 0;
+    // SetNewMap or SetNewFilename.
+    virtual void Choose(const QString& text) = 0;
 
 private:
     void Layout();
@@ -65,4 +75,5 @@ private:
     QString m_subkey;
     bool m_firstLoad = true;
     uint32_t m_textColor = 0;
+    QString m_defaultMap;
 };

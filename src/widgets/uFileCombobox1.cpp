@@ -1,7 +1,6 @@
 #include "widgets/uFileCombobox1.h"
 
 #include "framework/KVIniFile.h"
-#include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
 #include "framework/ProgramPath.h"
 #include "widgets/FileDialogFilter.h"
@@ -10,53 +9,16 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 
-namespace {
+TFileCombobox1::TFileCombobox1(QWidget* parent) : TPickerPanel(false, parent), TLivePickers(this) {}
 
-QList<TFileCombobox1*>& LiveFilePickers()
-{
-    static QList<TFileCombobox1*> list;
-    return list;
-}
-
-constexpr uint32_t kValidColor = 32768; // green
-constexpr uint32_t kInvalidColor = 255; // red
-
-} // namespace
-
-TFileCombobox1::TFileCombobox1(QWidget* parent) : TPickerPanel(false, parent)
-{
-    LiveFilePickers().append(this);
-    connect(ComboBox(), &QComboBox::activated, this, [this](int index) {
-        try {
-            SetNewFilename(ComboBox()->itemText(index));
-        } catch (const KvError& e) {
-            ShowMessageBox(QStringLiteral("Error"), e.message());
-        }
-    });
-}
-
-TFileCombobox1::~TFileCombobox1()
-{
-    LiveFilePickers().removeOne(this);
-}
-
-const QList<TFileCombobox1*>& TFileCombobox1::Instances()
-{
-    return LiveFilePickers();
-}
+TFileCombobox1::~TFileCombobox1() = default;
 
 bool TFileCombobox1::ValidFile(const QString& fileName)
 {
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?')))
         return false;
     return QFileInfo(QFileInfo(fileName).absoluteFilePath()).isFile();
-}
-
-void TFileCombobox1::SetDefaultMap(const QString& path)
-{
-    m_defaultMap = FolderPart(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 QString TFileCombobox1::Text() const
@@ -84,7 +46,7 @@ void TFileCombobox1::SetItemIndex(int index)
 void TFileCombobox1::UpdateColor()
 {
     if (m_autoColor)
-        SetTextColor(ValidFile(Text()) ? kValidColor : kInvalidColor);
+        SetValidColor(ValidFile(Text()));
 }
 
 void TFileCombobox1::SetNewFilename(const QString& fn)
@@ -94,17 +56,10 @@ void TFileCombobox1::SetNewFilename(const QString& fn)
     WriteHistory(ini);
     emit OnNewFileSelect(Text());
     UpdateColor();
-    // Only the picker the choice was made in passes it on, so two pickers never pass it to and fro.
-    static bool passing = false;
-    if (!m_globalName.isEmpty() && !passing) {
-        const QScopedValueRollback guard(passing, true);
-        const QList<TFileCombobox1*> pickers = LiveFilePickers();
-        for (TFileCombobox1* other : pickers) {
-            if (other != this && LiveFilePickers().contains(other) && other->m_globalName == m_globalName &&
-                other->Text() != fn)
-                other->SetNewFilename(fn);
-        }
-    }
+    PassToGlobalName(m_globalName, [&](TFileCombobox1* other) {
+        if (other->Text() != fn)
+            other->SetNewFilename(fn);
+    });
     Deselect();
 }
 
@@ -118,8 +73,8 @@ void TFileCombobox1::LoadCombobox()
     }
     if (entries.isEmpty()) {
         const QString pattern = FirstFilterPattern(m_filter);
-        if (!m_defaultMap.isEmpty() && QFileInfo(m_defaultMap).isDir())
-            entries.append(m_defaultMap + pattern);
+        if (!DefaultMap().isEmpty() && QFileInfo(DefaultMap()).isDir())
+            entries.append(DefaultMap() + pattern);
         else
             entries.append(ProgramFolder() + pattern);
     }
@@ -155,9 +110,5 @@ void TFileCombobox1::BrowseChosen(const QString& fileName)
                        QStringLiteral("U kunt hier geen nieuwe bestanden aanmaken"));
         return;
     }
-    try {
-        SetNewFilename(fileName);
-    } catch (const KvError& e) {
-        ShowMessageBox(QStringLiteral("Error"), e.message());
-    }
+    ChooseReporting(fileName);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/LivePickers.h"
 #include "widgets/PickerPanel.h"
 
 #include <QList>
@@ -11,15 +12,14 @@
 //
 // Use: set objectName (the settings keys are "fcb_" + objectName() + 0..9 in the owner window's
 // section), filter and the other properties, then LoadCombobox(). Main thread only.
-class TFileCombobox1 : public TPickerPanel
+class TFileCombobox1 : public TPickerPanel, public TLivePickers<TFileCombobox1>
 {
     Q_OBJECT
 public:
     explicit TFileCombobox1(QWidget* parent = nullptr);
     ~TFileCombobox1() override;
 
-    // Every live file picker, in creation order.
-    static const QList<TFileCombobox1*>& Instances();
+    // Every live file picker, in creation order: Instances().
 
     // Puts fn (unchanged) at the top of the history, writes the history, emits OnNewFileSelect,
     // colours, passes fn on to the other pickers with the same GlobalName and clears the text
@@ -50,9 +50,6 @@ public:
     void SetOnlyValidFiles(bool on) { m_onlyValidFiles = on; }
     bool AutoColorValidFilename() const { return m_autoColor; }
     void SetAutoColorValidFilename(bool on) { m_autoColor = on; }
-    // Assigning keeps only the folder part (up to and including the last "/").
-    QString DefaultMap() const { return m_defaultMap; }
-    void SetDefaultMap(const QString& path);
     QString GlobalName() const { return m_globalName; }
     void SetGlobalName(const QString& name) { m_globalName = name; }
 
@@ -66,11 +63,11 @@ signals:
 protected:
     void FirstShow() override { LoadCombobox(); }
     void BrowseClicked() override;
+    void Choose(const QString& text) override { SetNewFilename(text); }
 
 private:
     QString m_filter = QStringLiteral("Text bestanden(*.txt)|*.TXT|Alle bestanden (*.*)|*.*");
     bool m_onlyValidFiles = true;
     bool m_autoColor = true;
-    QString m_defaultMap;
     QString m_globalName;
 };

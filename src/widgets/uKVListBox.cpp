@@ -461,24 +461,6 @@ void TKVListBox::ApplyColors()
     Invalidate();
 }
 
-void TKVListBox::SetSelectBGColor(uint32_t c)
-{
-    m_selectColor = c;
-    Invalidate();
-}
-
-void TKVListBox::SetSelectTextColor(uint32_t c)
-{
-    m_selectTextColor = c;
-    Invalidate();
-}
-
-void TKVListBox::SetTextColor(uint32_t c)
-{
-    m_textColor = c;
-    Invalidate();
-}
-
 void TKVListBox::SetBGColor(uint32_t c)
 {
     m_bgColor = c;

@@ -102,11 +102,11 @@ public:
 
     // Colours as 00BBGGRR values.
     uint32_t SelectBGColor() const { return m_selectColor; }
-    void SetSelectBGColor(uint32_t c);
+    void SetSelectBGColor(uint32_t c) { SetRowColor(m_selectColor, c); }
     uint32_t SelectTextColor() const { return m_selectTextColor; }
-    void SetSelectTextColor(uint32_t c);
+    void SetSelectTextColor(uint32_t c) { SetRowColor(m_selectTextColor, c); }
     uint32_t TextColor() const { return m_textColor; }
-    void SetTextColor(uint32_t c);
+    void SetTextColor(uint32_t c) { SetRowColor(m_textColor, c); }
     uint32_t BGColor() const { return m_bgColor; }
     void SetBGColor(uint32_t c);
     // Kept for the owner; the area the list does not paint shows BGColor.
@@ -169,6 +169,11 @@ private:
     QStringList CellTexts(int dataInx);
     QStringList SortKeys(int dataInx);
     void ApplyColors();
+    void SetRowColor(uint32_t& field, uint32_t c)
+    {
+        field = c;
+        Invalidate();
+    }
 
     QTableView* m_lb = nullptr;
     TKVListHeader* m_hc = nullptr;
