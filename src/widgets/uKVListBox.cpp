@@ -229,15 +229,19 @@ void TKVListBox::SetCount(int count)
     RebuildIndex();
 }
 
+QString TKVListBox::CellText(int aInx, int dataInx, int column)
+{
+    QString text;
+    m_onDrawField(this, aInx, dataInx, column,
+                  [&](const QString& s, QChar, uint32_t, uint32_t) { text += s; });
+    return text;
+}
+
 QStringList TKVListBox::CellTexts(int dataInx)
 {
     QStringList texts;
-    for (int c = 0; c < SectionCount(); ++c) {
-        QString text;
-        m_onDrawField(this, dataInx, dataInx, c,
-                      [&](const QString& s, QChar, uint32_t, uint32_t) { text += s; });
-        texts.append(text);
-    }
+    for (int c = 0; c < SectionCount(); ++c)
+        texts.append(CellText(dataInx, dataInx, c));
     return texts;
 }
 
@@ -375,11 +379,8 @@ void TKVListBox::GetColumnText(int Inx, QStringList& sl)
     sl.clear();
     if (!m_onDrawField)
         return;
-    for (int d : std::as_const(m_lbInxArr)) {
-        QString text;
-        m_onDrawField(this, -1, d, Inx, [&](const QString& s, QChar, uint32_t, uint32_t) { text += s; });
-        sl.append(text);
-    }
+    for (int d : std::as_const(m_lbInxArr))
+        sl.append(CellText(-1, d, Inx));
 }
 
 // --- Filters
@@ -418,11 +419,8 @@ void TKVListBox::OpenFilterPopup(int column)
     // Every item's text, also of rows hidden now; each distinct text (without case) once, sorted.
     QStringList texts;
     texts.reserve(m_count);
-    for (int d = 0; d < m_count; ++d) {
-        QString text;
-        m_onDrawField(this, d, d, column, [&](const QString& s, QChar, uint32_t, uint32_t) { text += s; });
-        texts.append(text);
-    }
+    for (int d = 0; d < m_count; ++d)
+        texts.append(CellText(d, d, column));
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(texts.begin(), texts.end(),

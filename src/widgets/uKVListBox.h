@@ -166,6 +166,8 @@ private:
     void FilterChecksChanged();
     void RowMouse(QEvent* event);
     void SetMouseIn(bool in);
+    // The text the owner draws for one cell (aInx as the owner's callback gets it).
+    QString CellText(int aInx, int dataInx, int column);
     QStringList CellTexts(int dataInx);
     QStringList SortKeys(int dataInx);
     void ApplyColors();
