@@ -50,5 +50,6 @@ public:
     virtual bool GetModemStatus(uint32_t& bits) = 0;
 };
 
-// Opens the device at path for exclusive use; nullptr when it cannot be opened.
+// Opens the device at path for exclusive use; raises KvError with the reason when it cannot be
+// opened (a nullptr result counts as a failure without a reason).
 using TPortOpener = std::function<std::unique_ptr<TPortBackend>(const QString& path)>;

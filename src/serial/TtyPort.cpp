@@ -1,5 +1,7 @@
 #include "serial/TtyPort.h"
 
+#include "framework/KvError.h"
+#include "serial/PortOpenFailure.h"
 #include "serial/TtyLine.h"
 
 #include <QFile>
@@ -29,18 +31,21 @@ bool LockExclusive(int fd)
 std::unique_ptr<TPortBackend> TTtyPort::Open(const QString& path)
 {
     if (path.isEmpty())
-        return nullptr;
+        RaiseError(QStringLiteral("Cannot open the port: it maps to no device."));
     const int fd = OpenTty(path);
     if (fd < 0)
-        return nullptr;
-    if (!::isatty(fd) || !LockExclusive(fd)) {
+        RaiseError(PortOpenFailure(path, errno));
+    int err = 0;
+    if (!::isatty(fd))
+        err = ENOTTY;
+    else if (!LockExclusive(fd))
+        err = errno;
+    const int wakeFd = err ? -1 : ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (!err && wakeFd < 0)
+        err = errno;
+    if (err) {
         ::close(fd);
-        return nullptr;
-    }
-    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd < 0) {
-        ::close(fd);
-        return nullptr;
+        RaiseError(PortOpenFailure(path, err));
     }
     return std::unique_ptr<TPortBackend>(new TTtyPort(fd, wakeFd));
 }

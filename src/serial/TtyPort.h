@@ -13,6 +13,7 @@ public:
     static constexpr int kAbsent = 2;
     static constexpr int kOther = 3;
 
+    // Raises KvError with the reason (PortOpenFailure) when the device cannot be opened.
     static std::unique_ptr<TPortBackend> Open(const QString& path);
     // Test-opens path and closes it again: kFree, kInUse, kAbsent, or kOther (also: not a terminal).
     // Not being allowed to open it counts as in use, as on the system this program came from.

@@ -2,10 +2,12 @@
 
 #include "bus/uKVMessages.h"
 #include "framework/AppIni.h"
+#include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
 #include "framework/NumberText.h"
 #include "serial/PortList.h"
 #include "serial/PortPaths.h"
+#include "serial/ReconnectWatcher.h"
 #include "serial/RxReader.h"
 #include "serial/RxRing.h"
 #include "serial/TtyPort.h"
@@ -23,6 +25,7 @@ const QString kNone = QStringLiteral("<none>");
 const QString kPortKey = QStringLiteral("Port");
 const QString kBaudKey = QStringLiteral("Baud");
 const QString kOpenKey = QStringLiteral("Open");
+const QString kReconnectKey = QStringLiteral("Reconnect");
 
 constexpr uint32_t kCountLimit = 65535;
 constexpr int kMaxWriteFailures = 10;
@@ -68,6 +71,7 @@ void TComport::Start()
 
 TComport::~TComport()
 {
+    StopWaiting();
     std::unique_lock guard(fPortLock);
     ClosePort();
 }
@@ -89,13 +93,14 @@ QString TComport::Section() const
 bool TComport::Connect(int Com, int Baud, int Bits, char Parity)
 {
     PrepareConnect(Bits, Parity);
-    return Open(ComPortPath(Com, PortDirSetting()), Com, Baud);
+    const QString portDir = PortDirSetting();
+    return Open(ComPortPath(Com, portDir), Com, Baud, portDir);
 }
 
 bool TComport::ConnectDevice(const QString& path, int Baud, int Bits, char Parity)
 {
     PrepareConnect(Bits, Parity);
-    return Open(path, 0, Baud);
+    return Open(path, 0, Baud, QString());
 }
 
 void TComport::PrepareConnect(int Bits, char Parity)
@@ -104,19 +109,33 @@ void TComport::PrepareConnect(int Bits, char Parity)
     FComport = 0;
     FBits = Bits;
     FParity = Parity >= 'a' && Parity <= 'z' ? static_cast<char>(Parity - 'a' + 'A') : Parity;
+    StopWaiting();
     if (ComPortIsOpen())
         Disconnect();
 }
 
 // Opens and configures the device, then starts draining it. Modem lines and purging happen
 // before the reader starts, so no stale byte reaches the ring.
-bool TComport::Open(const QString& path, int com, int baud)
+bool TComport::Open(const QString& path, int com, int baud, const QString& portDir)
 {
-    std::unique_ptr<TPortBackend> port = fOpener(path);
-    if (!port || !port->SetLine(baud, FBits, FParity)) {
+    std::unique_ptr<TPortBackend> port;
+    QString error;
+    try {
+        port = fOpener(path);
+        if (!port)
+            error = QStringLiteral("Cannot open %1.").arg(path);
+        else if (!port->SetLine(baud, FBits, FParity))
+            error = QStringLiteral("Cannot open %1: the device refuses the line settings.").arg(path);
+    } catch (const KvError& e) {
+        error = e.message();
+    }
+    if (!error.isEmpty()) {
         qDebug("Failed to open COM port");
+        std::unique_lock guard(fPortLock);
+        fOpenError = error;
         return false;
     }
+    TPortIdentity identity = ReadPortIdentity(path, portDir);
     fRTSpinIsSet = false;
     port->SetModemLine(TModemLine::Rts, false);
     fDtrpinIsSet = false;
@@ -129,6 +148,10 @@ bool TComport::Open(const QString& path, int com, int baud)
         fRing->Clear();
         fPort = std::move(port);
         fDevicePath = path;
+        fIdentity = std::move(identity);
+        fIdentityDir = portDir;
+        fOpenError.clear();
+        ++fGeneration;
         FbaudRate = baud;
         FComport = com;
         const QString name = PortName();
@@ -150,6 +173,7 @@ bool TComport::Open(const QString& path, int com, int baud)
 
 bool TComport::Disconnect()
 {
+    StopWaiting();
     {
         std::unique_lock guard(fPortLock);
         ClosePort();
@@ -179,22 +203,36 @@ int TComport::ProbePort(int n) const
 
 bool TComport::Read(uint8_t& RxChar)
 {
+    return ReadBlock(reinterpret_cast<char*>(&RxChar), 1) == 1;
+}
+
+qint64 TComport::ReadBlock(char* buf, qint64 max)
+{
     std::shared_lock guard(fPortLock);
-    if (!fPort)
-        return false;
-    if (!fRing->Pop(RxChar)) {
+    if (!fPort || max <= 0)
+        return 0;
+    auto* out = reinterpret_cast<uint8_t*>(buf);
+    size_t n = fRing->Pop(out, static_cast<size_t>(max));
+    if (n == 0) {
         if (!fReader->Lost())
-            return false;
+            return 0;
         // The device is gone; what it sent before is read first, then the port is closed.
-        if (!fRing->Pop(RxChar)) {
+        n = fRing->Pop(out, static_cast<size_t>(max));
+        if (n == 0) {
+            const uint64_t generation = fGeneration;
             guard.unlock();
-            CloseAfterFault();
-            return false;
+            CloseAfterFault(true, generation);
+            return 0;
         }
     }
-    if (fRxCnt.load(std::memory_order_relaxed) < kCountLimit)
-        fRxCnt.fetch_add(1, std::memory_order_relaxed);
-    return true;
+    // Counts up to the limit and stays there, as byte by byte.
+    uint32_t count = fRxCnt.load(std::memory_order_relaxed);
+    while (count < kCountLimit &&
+           !fRxCnt.compare_exchange_weak(count,
+                                         static_cast<uint32_t>(std::min<uint64_t>(count + n, kCountLimit)),
+                                         std::memory_order_relaxed)) {
+    }
+    return static_cast<qint64>(n);
 }
 
 bool TComport::Read(char& RxChar)
@@ -223,9 +261,10 @@ bool TComport::Write(const QByteArray& s)
         if (++failures > kMaxWriteFailures) {
             // An unplugged adapter must not end the program and its unsaved work: say so, close
             // the port and go on.
+            const uint64_t generation = fGeneration;
             guard.unlock();
             ShowMessageBox(QString(), QStringLiteral("Fatal: Cannot write sio"));
-            CloseAfterFault();
+            CloseAfterFault(false, generation);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -316,9 +355,12 @@ void TComport::LoadSettings()
     const QString section = Section();
     if (fControls.PortList) {
         QStringList items{kNone};
-        for (const TPortEntry& port : ListFreePorts(PortDirSetting()))
+        QStringList toolTips{QString()};
+        for (const TPortEntry& port : ListFreePorts(PortDirSetting())) {
             items << QStringLiteral("Com%1").arg(port.Number);
-        SetPortItems(items);
+            toolTips << port.Identity.Describe();
+        }
+        SetPortItems(items, toolTips);
         const int found = IndexOfText(fPortItems, AppIni().ReadString(section, kPortKey, kNone));
         SetPortIndex(found >= 1 ? found : 0);
     }
@@ -332,6 +374,7 @@ void TComport::LoadSettings()
     }
     if (fControls.ConnectButton)
         SetConnectDown(AppIni().ReadBool(section, kOpenKey, false));
+    fReconnect = AppIni().ReadBool(section, kReconnectKey, true);
 }
 
 void TComport::ApplyConnect()
@@ -339,8 +382,10 @@ void TComport::ApplyConnect()
     Disconnect();
     if (!fControls.ConnectButton)
         return;
-    if (fConnectDown && fControls.PortList && fPortIndex > 0)
-        Connect(StrToIntDefX(fPortItems.at(fPortIndex).mid(3), 0), fBaudrate, 8, 'n');
+    // The user asked for this port: a failure says why.
+    if (fConnectDown && fControls.PortList && fPortIndex > 0 &&
+        !Connect(StrToIntDefX(fPortItems.at(fPortIndex).mid(3), 0), fBaudrate, 8, 'n'))
+        ShowMessageBox(QString(), OpenError());
     const bool open = ComPortIsOpen();
     AppIni().WriteBool(Section(), kOpenKey, open);
     SetConnectDown(open);
@@ -381,14 +426,101 @@ void TComport::ConnectClick(bool down)
 
 // The device went away or refused to be written: closed at once by the thread that found out,
 // then settled on the owner's thread as the connect button would settle it.
-void TComport::CloseAfterFault()
+void TComport::CloseAfterFault(bool vanished, uint64_t generation)
 {
-    Disconnect();
+    TPortIdentity wanted;
+    QString portDir;
+    int com = 0;
+    int baud = 0;
+    {
+        // A port closed or opened anew since the fault was found is not this fault's.
+        std::unique_lock guard(fPortLock);
+        if (!fPort || fGeneration != generation)
+            return;
+        wanted = fIdentity;
+        portDir = fIdentityDir;
+        com = FComport;
+        baud = FbaudRate;
+        ClosePort();
+        FComport = 0;
+        FbaudRate = 0;
+    }
+    FireChange(0, 0);
+    if (vanished && fReconnect) {
+        StartWaiting(wanted, com, baud, portDir);
+        return;
+    }
     if (!fControls.ConnectButton)
         return;
     QMetaObject::invokeMethod(this, &TComport::ButtonUpAfterFault,
                               QThread::currentThread() == thread() ? Qt::DirectConnection
                                                                    : Qt::QueuedConnection);
+}
+
+// Runs on the thread that found the device gone. The wish to be connected stays: the button
+// stays down and "Open" stays stored.
+void TComport::StartWaiting(const TPortIdentity& wanted, int com, int baud, const QString& portDir)
+{
+    {
+        std::lock_guard guard(fWatchLock);
+        fWaitName = com > 0 ? QStringLiteral("Com%1").arg(com) : wanted.PortPath;
+    }
+    SetWaiting(true); // before the watcher can reopen
+    auto watcher = std::make_unique<TReconnectWatcher>(
+        wanted, portDir,
+        [this, com, baud, portDir](const TPortEntry& port) { return Reopen(port, com, baud, portDir); });
+    std::unique_ptr<TReconnectWatcher> old;
+    {
+        std::lock_guard guard(fWatchLock);
+        old = std::move(fWatcher);
+        fWatcher = std::move(watcher);
+    }
+}
+
+// On the watcher's thread: the same device is back at port. A port number stays that of the
+// entry it now has; a port opened by its path stays without one.
+bool TComport::Reopen(const TPortEntry& port, int com, int baud, const QString& portDir)
+{
+    if (!Open(port.Path, com > 0 && port.Number > 0 ? port.Number : com, baud, portDir))
+        return false;
+    SetWaiting(false);
+    return true;
+}
+
+void TComport::StopWaiting()
+{
+    std::unique_ptr<TReconnectWatcher> watcher;
+    {
+        std::lock_guard guard(fWatchLock);
+        watcher = std::move(fWatcher);
+    }
+    watcher.reset(); // waits for a reopen under way
+    SetWaiting(false);
+}
+
+void TComport::SetWaiting(bool on)
+{
+    if (fWaiting.exchange(on) == on)
+        return;
+    if (QThread::currentThread() == thread())
+        emit waitingChanged();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { emit waitingChanged(); }, Qt::QueuedConnection);
+}
+
+QString TComport::WaitingText() const
+{
+    if (!fWaiting)
+        return QString();
+    std::lock_guard guard(fWatchLock);
+    return QStringLiteral("  Waiting for %1 \u2026").arg(fWaitName);
+}
+
+QString TComport::OpenError() const
+{
+    std::shared_lock guard(fPortLock);
+    return fOpenError;
 }
 
 void TComport::ButtonUpAfterFault()
@@ -410,11 +542,12 @@ void TComport::FireChange(int com, int baud)
             this, [this, com, baud] { emit ComportChange(com, baud); }, Qt::QueuedConnection);
 }
 
-void TComport::SetPortItems(const QStringList& items)
+void TComport::SetPortItems(const QStringList& items, const QStringList& toolTips)
 {
-    if (items == fPortItems)
+    if (items == fPortItems && toolTips == fPortToolTips)
         return;
     fPortItems = items;
+    fPortToolTips = toolTips;
     emit portItemsChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/PortBackend.h"
+#include "serial/PortIdentity.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,8 +14,10 @@
 #include <mutex>
 #include <shared_mutex>
 
+class TReconnectWatcher;
 class TRxReader;
 class TRxRing;
+struct TPortEntry;
 
 // Which of the three controls the owner has. The port object holds their state (list entries,
 // selection, button) without any widget; a window binds real controls to the properties below
@@ -54,6 +57,8 @@ class TComport : public QObject
     Q_PROPERTY(int portIndex READ PortIndex NOTIFY portIndexChanged)
     Q_PROPERTY(int baudIndex READ BaudIndex NOTIFY baudIndexChanged)
     Q_PROPERTY(bool connectDown READ ConnectDown NOTIFY connectDownChanged)
+    Q_PROPERTY(QStringList portToolTips READ PortToolTips NOTIFY portItemsChanged)
+    Q_PROPERTY(bool waiting READ Waiting NOTIFY waitingChanged)
 
 public:
     static constexpr int kRxRingBytes = 1 << 20;
@@ -83,6 +88,9 @@ public:
     // One byte, without waiting; false when none is there or the port is closed.
     bool Read(uint8_t& RxChar);
     bool Read(char& RxChar);
+    // Up to max bytes at once, without waiting: the count read, 0 when none is there or the port
+    // is closed. Like Read, it finds out that the device went away.
+    qint64 ReadBlock(char* buf, qint64 max);
     // Writes all of s. True also on a closed port (nothing written). When the device refuses
     // more than 10 attempts, shows "Fatal: Cannot write sio", closes the port and returns false.
     bool Write(const QByteArray& s);
@@ -99,6 +107,21 @@ public:
     // Rate 115200 / n nearest to bd, in place; false for a closed port or a rate of 0 or less.
     bool ChangeBaudRate(int bd);
 
+    // Why the last open failed, for the user: the system's error text, the device path and what
+    // to do (PortOpenFailure); empty after a successful open.
+    QString OpenError() const;
+
+    // Reconnecting: while on, a port whose device goes away is closed (change notice (0, 0)) but
+    // the wish to be connected stays (button down, "Open" stored true); the object waits for the
+    // same device (TPortIdentity::SameDevice) and reopens it as soon as it is back, never
+    // another. Off for a new object; LoadSettings takes "Reconnect" (default true). Disconnect,
+    // Connect and the controls end a wait.
+    void SetReconnect(bool on) { fReconnect = on; }
+    bool Reconnect() const { return fReconnect.load(); }
+    bool Waiting() const { return fWaiting.load(); }
+    // "  Waiting for Com<n> …" while waiting (the status panel's text), else empty.
+    QString WaitingText() const;
+
     // Control logic (owner's thread).
     void LoadSettings();
     void ApplyConnect();
@@ -107,15 +130,18 @@ public:
     void BaudChange(int index);
     void ConnectClick(bool down);
     const QStringList& PortItems() const { return fPortItems; }
+    // What the system says of each entry's device (TPortIdentity::Describe), in the order of
+    // PortItems; empty for "<none>". The window shows it as the entry's tooltip.
+    const QStringList& PortToolTips() const { return fPortToolTips; }
     int PortIndex() const { return fPortIndex; }
     int BaudIndex() const { return fBaudIndex; }
     bool ConnectDown() const { return fConnectDown; }
     int Baudrate() const { return fBaudrate; } // rate chosen in the rate list, used at the next open
 
-    // Runs on the port's reader thread each time received bytes are ready for Read, so a reader
-    // can wake at once instead of polling. One listener (the device monitor thread). Set or clear
-    // it from any thread; once SetOnRxData has returned, the previous notice is not running and is
-    // not called again. The notice must not open or close the port.
+    // Runs on the port's reader thread each time received bytes are ready for Read, and once when
+    // the device goes away, so a reader can wake at once instead of polling. One listener (the device monitor
+    // thread). Set or clear it from any thread; once SetOnRxData has returned, the previous notice is not
+    // running and is not called again. The notice must not open or close the port.
     void SetOnRxData(std::function<void()> notice);
 
     QString Section() const;
@@ -132,16 +158,21 @@ signals:
     void portIndexChanged();
     void baudIndexChanged();
     void connectDownChanged();
+    void waitingChanged();
 
 private:
     // Forgets the last connection's state and closes an open port before a new open.
     void PrepareConnect(int Bits, char Parity);
-    bool Open(const QString& path, int com, int baud);
+    bool Open(const QString& path, int com, int baud, const QString& portDir);
+    bool Reopen(const TPortEntry& port, int com, int baud, const QString& portDir);
+    void StartWaiting(const TPortIdentity& wanted, int com, int baud, const QString& portDir);
+    void StopWaiting();
+    void SetWaiting(bool on);
     void ClosePort(); // caller holds fPortLock exclusively
-    void CloseAfterFault();
+    void CloseAfterFault(bool vanished, uint64_t generation);
     void ButtonUpAfterFault();
     void FireChange(int com, int baud);
-    void SetPortItems(const QStringList& items);
+    void SetPortItems(const QStringList& items, const QStringList& toolTips);
     void SetPortIndex(int index);
     void SetBaudIndex(int index);
     void SetConnectDown(bool down);
@@ -157,6 +188,7 @@ private:
 
     // Controls state: owner's thread only.
     QStringList fPortItems;
+    QStringList fPortToolTips;
     int fPortIndex = -1;
     int fBaudIndex = -1;
     bool fConnectDown = false;
@@ -171,9 +203,23 @@ private:
     std::unique_ptr<TPortBackend> fPort; // the open device, or none
     std::unique_ptr<TRxRing> fRing;      // made at the first open, kept
     std::unique_ptr<TRxReader> fReader;  // runs while the port is open
+    uint64_t fGeneration = 0;            // counts opens, so a late fault never closes a newer port
+    TPortIdentity fIdentity;             // of the open port's device, read as it opened
+    QString fIdentityDir;                // the port folder it was opened from
+    QString fOpenError;
     QString fDevicePath;
     std::atomic<int> FbaudRate{0};
     std::atomic<int> FComport{0};
     int FBits = 8;
     char FParity = 'N';
+
+    // Reconnecting. fWatchLock (owned here) guards fWatcher and fWaitName; it is taken alone, never
+    // with fPortLock, and never held while a watcher is stopped (which waits for its thread, which
+    // may be opening the port). The watcher's thread reopens the port itself (Open), so a reopen
+    // needs no event loop; the notices it causes are posted to the owner's thread.
+    std::atomic<bool> fReconnect{false};
+    std::atomic<bool> fWaiting{false};
+    mutable std::mutex fWatchLock;
+    std::unique_ptr<TReconnectWatcher> fWatcher;
+    QString fWaitName;
 };

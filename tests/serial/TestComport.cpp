@@ -1,9 +1,10 @@
 #include "PortFolder.h"
-#include "support/DeviceHolder.h"
+#include "framework/MessageBoxHook.h"
 #include "serial/PortList.h"
 #include "serial/PortPaths.h"
 #include "serial/TtyLine.h"
 #include "serial/TtyPort.h"
+#include "support/DeviceHolder.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ TEST_F(ComportSettings, PickingARateStoresItAndReopens)
     EXPECT_GE(controlNotices, 2);
 }
 
+// The user is told why, in a box: the device path and who holds it.
 TEST_F(ComportSettings, AFailedOpenLeavesTheButtonUp)
 {
     TPty& com3 = AddPort(3);
@@ -183,10 +185,29 @@ TEST_F(ComportSettings, AFailedOpenLeavesTheButtonUp)
     TDeviceHolder holder(com3.Path()); // taken by another program after the list was built
     ASSERT_TRUE(holder.Held());
     notices.clear();
+    QStringList boxes;
+    SetMessageBoxHook([&](const QString&, const QString& text) { boxes << text; });
 
     port->ConnectClick(true);
+    SetMessageBoxHook({});
     EXPECT_FALSE(port->ComPortIsOpen());
     EXPECT_FALSE(port->ConnectDown());
     EXPECT_EQ(notices, (std::vector<Notice>{{0, 0}}));
     EXPECT_EQ(Stored(QStringLiteral("Open")), QStringLiteral("0"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(
+        QStringLiteral("Cannot open %1/com3 (%2): in use by ").arg(PortDir(), com3.Path())))
+        << boxes[0].toStdString();
+    EXPECT_EQ(port->OpenError(), boxes[0]);
+}
+
+// Each entry of the port list comes with what the system says of its device, for its tooltip.
+TEST_F(ComportSettings, EveryPortEntryHasItsDeviceForATooltip)
+{
+    TPty& com2 = AddPort(2);
+    TPty& com7 = AddPort(7);
+    auto port = MakePort();
+    EXPECT_EQ(port->PortItems(),
+              QStringList({QStringLiteral("<none>"), QStringLiteral("Com2"), QStringLiteral("Com7")}));
+    EXPECT_EQ(port->PortToolTips(), QStringList({QString(), com2.Path(), com7.Path()}));
 }

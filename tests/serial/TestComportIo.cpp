@@ -1,6 +1,6 @@
 #include "PortFolder.h"
-#include "serial/FaultyPort.h"
 #include "framework/MessageBoxHook.h"
+#include "serial/FaultyPort.h"
 #include "serial/TtyLine.h"
 #include "serial/TtyPort.h"
 
@@ -231,9 +231,11 @@ TEST_F(ComportIo, DataNoticeComesWhenBytesArrive)
     EXPECT_EQ(calls, seen);
 }
 
-// The device goes away while open: what it sent is still read, then the port closes itself.
+// The device goes away while open: what it sent is still read, then the port closes itself (with
+// reconnecting off; see TestComportReconnect for the waiting).
 TEST_F(ComportIo, AVanishedDeviceClosesThePortCleanly)
 {
+    Store(QStringLiteral("Reconnect"), QStringLiteral("0"));
     auto port = OpenCom3();
     notices.clear();
     ASSERT_TRUE(com3.Send("last words"));

@@ -1,5 +1,9 @@
 #include "FakeSystem.h"
+#include "framework/KvError.h"
 #include "serial/PortOpenFailure.h"
+#include "serial/TtyPort.h"
+#include "support/DeviceHolder.h"
+#include "support/Pty.h"
 
 #include <cerrno>
 #include <grp.h>
@@ -105,4 +109,28 @@ TEST_F(PortOpenFailureText, OtherFailuresGiveTheSystemsText)
     EXPECT_EQ(Text(missing, ENOENT),
               QStringLiteral("Cannot open %1: No such file or directory.").arg(missing));
     EXPECT_EQ(Text(usb, ENOTTY), QStringLiteral("Cannot open %1: not a serial port.").arg(usb));
+}
+
+// The real device: the port backend's open fails with the reason, naming the holder it can see.
+TEST(TtyPortOpen, FailureCarriesTheReason)
+{
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    TDeviceHolder holder(pty.Path());
+    ASSERT_TRUE(holder.Held());
+    try {
+        TTtyPort::Open(pty.Path());
+        FAIL() << "opened a held port";
+    } catch (const KvError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open %1: in use by ").arg(pty.Path())))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral(" (pid %1)").arg(::getpid())))
+            << e.message().toStdString();
+    }
+    try {
+        TTtyPort::Open(QStringLiteral("/nonexistent/com1"));
+        FAIL() << "opened a missing port";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open /nonexistent/com1: No such file or directory."));
+    }
 }
