@@ -3,7 +3,9 @@
 #include "framework/AppIni.h"
 #include "framework/DesktopPlacement.h"
 #include "framework/KvError.h"
+#include "framework/PrivateRuntimeDir.h"
 #include "framework/ProgramPath.h"
+#include "framework/SingleInstance.h"
 #include "framework/WindowColors.h"
 #include "framework/gui/AccessibleNames.h"
 #include "framework/gui/FormColors.h"
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -365,4 +368,40 @@ TEST_F(FormTest, TermSignalsCloseTheMainWindowAsItsCloseBoxDoes)
     EXPECT_TRUE(other->isVisible()); // closing the main window ends the program; it closes no other
     EXPECT_FALSE(other->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_TRUE(main->testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST_F(FormTest, AHandOverReachesTheMainWindowInOrder)
+{
+    PrivateRuntimeDir runtime;
+    TSingleInstance running(QStringLiteral("HANDOVERTEST"));
+    ASSERT_FALSE(running.CheckSingleInstance({}));
+    auto* main = Make<TKVForm>(QStringLiteral("Form22"));
+    QObject::connect(&running, &TSingleInstance::textReceived, main, &TKVForm::ReceiveText);
+    QStringList seen;
+    main->SetOnNewArguments([&] { seen = main->Arguments(); });
+
+    bool handed = false;
+    std::thread second([&] {
+        handed = TSingleInstance(QStringLiteral("HANDOVERTEST")).SendArguments({"a", "2x", "b"});
+    });
+    EXPECT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }, 10000));
+    second.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(seen, QStringList({"a", "2x", "b"}));
+}
+
+TEST_F(FormTest, AttachClearsThePickersSelection)
+{
+    auto* a = Make<TAllControls>();
+    auto* picker = new QComboBox(a->centralWidget());
+    picker->setEditable(true);
+    picker->setProperty("kvPicker", true);
+    picker->lineEdit()->setText("/data/");
+    picker->lineEdit()->selectAll();
+    ASSERT_TRUE(picker->lineEdit()->hasSelectedText());
+    a->Attach(nullptr);
+    EXPECT_TRUE(a->Attached());
+    EXPECT_FALSE(picker->lineEdit()->hasSelectedText());
+    a->Detach();
+    EXPECT_FALSE(a->Attached());
 }
