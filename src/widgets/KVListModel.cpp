@@ -6,18 +6,21 @@ TKVListModel::TKVListModel(TKVListBox* owner) : QAbstractTableModel(owner), m_ow
 
 void TKVListModel::SetRows(const TIntArr& rows)
 {
-    // Only the number of rows lives here; the list keeps the array itself. Rows are removed and
-    // inserted rather than the model reset, which would reset the header's section widths.
-    if (m_rows > 0) {
-        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
-        m_rows = 0;
+    // Only the number of rows lives here; the list keeps the array itself. Rows are added or
+    // taken at the end and the rest reported as changed, so the view keeps its current row and
+    // its scroll position (a reset would also reset the header's section widths).
+    const int n = int(rows.size());
+    if (n > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, n - 1);
+        m_rows = n;
+        endInsertRows();
+    } else if (n < m_rows) {
+        beginRemoveRows(QModelIndex(), n, m_rows - 1);
+        m_rows = n;
         endRemoveRows();
     }
-    if (!rows.isEmpty()) {
-        beginInsertRows(QModelIndex(), 0, int(rows.size()) - 1);
-        m_rows = int(rows.size());
-        endInsertRows();
-    }
+    if (m_rows > 0 && !m_captions.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_captions.size()) - 1));
 }
 
 void TKVListModel::SetColumns(int columns)

@@ -259,7 +259,6 @@ QStringList TKVListBox::SortKeys(int dataInx)
 void TKVListBox::RebuildIndex()
 {
     const qsizetype before = m_lbInxArr.size();
-    const int current = ItemIndex();
     TRowIndexInput in;
     in.count = m_count;
     in.sortCol = m_sortCol;
@@ -272,8 +271,6 @@ void TKVListBox::RebuildIndex()
     m_lbInxArr = BuildRowIndex(in);
     m_rowCache.clear();
     m_model->SetRows(m_lbInxArr);
-    if (current >= 0 && current < m_lbInxArr.size())
-        SetItemIndex(current);
     m_lb->viewport()->update();
     m_hc->viewport()->update();
     if (before != m_lbInxArr.size())

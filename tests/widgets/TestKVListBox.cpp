@@ -352,6 +352,23 @@ TEST_F(KVListBoxTest, SelectedXFollowsTheSelectedRowOnce)
     EXPECT_EQ(selected.count(), 2);
 }
 
+TEST_F(KVListBoxTest, ANewCountKeepsTheSelectedRowAndTheScrollPosition)
+{
+    for (int i = 0; i < 200; ++i)
+        owner.items.append({QStringLiteral("z%1").arg(i, 3, 10, QLatin1Char('0')), "", ""});
+    window.show();
+    list->SetCount(100);
+    QApplication::processEvents();
+    list->Scroll(40);
+    list->SetItemIndex(45);
+    QSignalSpy selected(list, &TKVListBox::OnSelect);
+    list->SetCount(150);
+    list->SetCount(120);
+    EXPECT_EQ(list->TopRow(), 40);
+    EXPECT_EQ(list->ItemIndex(), 45);
+    EXPECT_FALSE(selected.count() > 0 && selected.first().at(0).toInt() == -1) << "no passing -1";
+}
+
 TEST_F(KVListBoxTest, RowsPaintTheOwnersColoursAndAlignment)
 {
     // Column 0 on a red background with colour value 1 for the text; column 1 right-aligned.
