@@ -372,9 +372,11 @@ void TComport::LoadSettings()
     } else {
         fBaudrate = kDefaultBaud;
     }
-    if (fControls.ConnectButton)
+    // The wish to be connected is the button's: an object without one reconnects only when told.
+    if (fControls.ConnectButton) {
         SetConnectDown(AppIni().ReadBool(section, kOpenKey, false));
-    fReconnect = AppIni().ReadBool(section, kReconnectKey, true);
+        fReconnect = AppIni().ReadBool(section, kReconnectKey, true);
+    }
 }
 
 void TComport::ApplyConnect()

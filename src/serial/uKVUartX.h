@@ -114,8 +114,8 @@ public:
     // Reconnecting: while on, a port whose device goes away is closed (change notice (0, 0)) but
     // the wish to be connected stays (button down, "Open" stored true); the object waits for the
     // same device (TPortIdentity::SameDevice) and reopens it as soon as it is back, never
-    // another. Off for a new object; LoadSettings takes "Reconnect" (default true). Disconnect,
-    // Connect and the controls end a wait.
+    // another. Off for a new object; LoadSettings of an object with a connect button takes
+    // "Reconnect" (default true). Disconnect, Connect and the controls end a wait.
     void SetReconnect(bool on) { fReconnect = on; }
     bool Reconnect() const { return fReconnect.load(); }
     bool Waiting() const { return fWaiting.load(); }
