@@ -157,3 +157,14 @@ TEST_F(LanguageFileTest, AWorkerThreadsNewFormatIsWrittenOnTheWindowThread)
     ASSERT_EQ(sourceThreads.size(), 1);
     EXPECT_EQ(sourceThreads[0], QThread::currentThread());
 }
+
+TEST_F(LanguageFileTest, AFileThatCannotBeRewrittenGivesItsBoxOnce)
+{
+    // An existing file whose folder takes no new files (not even root can add one in /proc).
+    AppIni().WriteString("Application", "LanguageFile", "/proc/self/comm");
+    LoadLanguageFile();
+    EXPECT_EQ(LFormat("Connected to Com%d at %d bd", 3, 9600), "Connected to Com3 at 9600 bd");
+    EXPECT_EQ(LFormat("Connected to Com%d at %d bd", 4, 9600), "Connected to Com4 at 9600 bd");
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Fout bij schrijven Languagefile: ")) << boxes[0].toStdString();
+}
