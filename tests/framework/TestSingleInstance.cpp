@@ -44,6 +44,21 @@ QString HandOver(const QString& program, const QStringList& args)
     return QString::fromUtf8(second->readAllStandardOutput()).trimmed();
 }
 
+// A private runtime folder and a program folder; the first start there, listening.
+struct InstanceFolder
+{
+    PrivateRuntimeDir runtime;
+    QTemporaryDir folder;
+    QString program = folder.filePath("kv2907tool");
+
+    std::unique_ptr<QProcess> StartListening(int batches = 1) const
+    {
+        auto process = Start(program, {}, batches);
+        EXPECT_EQ(FirstLine(*process), "listening");
+        return process;
+    }
+};
+
 QStringList TextsUntilEnd(QProcess& process)
 {
     EXPECT_TRUE(process.waitForFinished(10000));
@@ -87,13 +102,9 @@ TEST(InstanceMessage, FramesTextsAndRefusesAbsurdLengths)
 
 TEST(SingleInstance, SecondStartHandsItsArgumentsOverInOrderAndEnds)
 {
-    PrivateRuntimeDir runtime;
-    QTemporaryDir folder;
-    const QString program = folder.filePath("kv2907tool");
-    auto first = Start(program, {});
-    ASSERT_EQ(FirstLine(*first), "listening");
-
-    EXPECT_EQ(HandOver(program, {"b", "a", "a b", "1", "Grüße"}), "handed");
+    const InstanceFolder at;
+    auto first = at.StartListening();
+    EXPECT_EQ(HandOver(at.program, {"b", "a", "a b", "1", "Grüße"}), "handed");
 
     // "1" inside the batch reads as a batch start, exactly as the Windows program had it.
     EXPECT_EQ(TextsUntilEnd(*first), QStringList({"1", "b", "a", "a b", "1", "Grüße", "2"}));
@@ -101,11 +112,10 @@ TEST(SingleInstance, SecondStartHandsItsArgumentsOverInOrderAndEnds)
 
 TEST(SingleInstance, AStartFromAnotherFolderRunsSideBySide)
 {
-    PrivateRuntimeDir runtime;
-    QTemporaryDir folderA, folderB;
-    auto first = Start(folderA.filePath("kv2907tool"), {});
-    ASSERT_EQ(FirstLine(*first), "listening");
-    auto other = Start(folderB.filePath("kv2907tool"), {"x"});
+    const InstanceFolder at;
+    auto first = at.StartListening();
+    QTemporaryDir otherFolder;
+    auto other = Start(otherFolder.filePath("kv2907tool"), {"x"});
     EXPECT_EQ(FirstLine(*other), "listening");
     first->kill();
     other->kill();
@@ -115,18 +125,15 @@ TEST(SingleInstance, AStartFromAnotherFolderRunsSideBySide)
 
 TEST(SingleInstance, ASocketLeftByACrashedCopyDoesNotStopTheNextStart)
 {
-    PrivateRuntimeDir runtime;
-    QTemporaryDir folder;
-    const QString program = folder.filePath("kv2907tool");
-    auto crashed = Start(program, {});
-    ASSERT_EQ(FirstLine(*crashed), "listening");
+    const InstanceFolder at;
+    const QString& program = at.program;
+    auto crashed = at.StartListening();
     crashed->kill(); // SIGKILL: the socket file stays
     ASSERT_TRUE(crashed->waitForFinished(5000));
-    const QString socketPath = runtime.Path() + "/kv2907/" + InstanceNameOf(program) + ".sock";
+    const QString socketPath = at.runtime.Path() + "/kv2907/" + InstanceNameOf(program) + ".sock";
     ASSERT_TRUE(QFile::exists(socketPath));
 
-    auto next = Start(program, {}, 1);
-    ASSERT_EQ(FirstLine(*next), "listening");
+    auto next = at.StartListening();
     EXPECT_EQ(HandOver(program, {"z"}), "handed");
     EXPECT_EQ(TextsUntilEnd(*next), QStringList({"1", "z", "2"}));
 }
