@@ -21,11 +21,24 @@ QString Usage()
     return text;
 }
 
-// Takes "--settings FILE" out of args; false when FILE is missing.
+// Whether args ask for the subcommand's own usage ("--help" or "-h" before any "--").
+bool AsksForHelp(const QStringList& args)
+{
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+// Takes "--settings FILE" (before any "--") out of args; false when FILE is missing.
 bool TakeSettingsOption(QStringList& args)
 {
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
     const qsizetype at = args.indexOf(QStringLiteral("--settings"));
-    if (at < 0)
+    if (at < 0 || (end >= 0 && at > end))
         return true;
     if (at + 1 >= args.size())
         return false;
@@ -58,6 +71,13 @@ int RunCli(const QStringList& argsIn, const TCliIo& io)
     for (const TCliCommand& cmd : CliCommands()) {
         if (first != QLatin1String(cmd.name))
             continue;
+        const QString usage = QStringLiteral("usage: kv2907 %1 %2")
+                                  .arg(QString::fromLatin1(cmd.name), QString::fromLatin1(cmd.synopsis));
+        if (AsksForHelp(args)) {
+            io.PrintLine(usage);
+            io.PrintLine(QString::fromLatin1(cmd.summary));
+            return kExitOk;
+        }
         if (!TakeSettingsOption(args)) {
             io.Error(QStringLiteral("kv2907: --settings needs a file"));
             return kExitUsage;
@@ -66,8 +86,7 @@ int RunCli(const QStringList& argsIn, const TCliIo& io)
             return cmd.run(args, io);
         } catch (const TUsageError& e) {
             io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message));
-            io.Error(QStringLiteral("usage: kv2907 %1 %2")
-                         .arg(QString::fromLatin1(cmd.name), QString::fromLatin1(cmd.synopsis)));
+            io.Error(usage);
             return kExitUsage;
         } catch (const KvError& e) {
             io.Error(QStringLiteral("kv2907 %1: %2").arg(QString::fromLatin1(cmd.name), e.message()));

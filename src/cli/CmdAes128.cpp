@@ -1,3 +1,4 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "cli/HexArg.h"
 #include "link/AesBlock.h"
@@ -6,13 +7,12 @@
 // book), printed as upper-case hex.
 int CmdAes128(const QStringList& args, const TCliIo& io)
 {
-    if (args.size() != 3)
-        throw TUsageError{QStringLiteral("expected encrypt|decrypt, KEYHEX and DATAHEX")};
-    const QString mode = args.at(0);
+    const TCliArgs a(args, {}, {"encrypt|decrypt", "KEYHEX", "DATAHEX"}, 3);
+    const QString mode = a.At(0);
     if (mode != QLatin1String("encrypt") && mode != QLatin1String("decrypt"))
         throw TUsageError{QStringLiteral("unknown mode \"%1\"").arg(mode)};
-    const TAesKey key = KeyArgument(args.at(1));
-    QByteArray data = HexArgument(args.at(2), QStringLiteral("DATAHEX"));
+    const TAesKey key = KeyArgument(a.At(1));
+    QByteArray data = HexArgument(a.At(2), QStringLiteral("DATAHEX"));
     if (data.size() % 16 != 0)
         throw TUsageError{QStringLiteral("DATAHEX must be a whole number of 16-byte blocks")};
 

@@ -1,11 +1,11 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/PortArg.h"
 #include "framework/Clock.h"
 #include "framework/KvError.h"
-#include "framework/NumberText.h"
 #include "serial/uKVUartX.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <chrono>
 #include <thread>
 
@@ -13,37 +13,23 @@ namespace {
 
 struct TCaptureArgs
 {
-    QString port;
+    QString portName;
+    TPortArg port;
     int baud = 0;
-    double seconds = -1;
+    double seconds = 0;
     QString out;
 };
 
 TCaptureArgs ParseArgs(const QStringList& args)
 {
+    const TCliArgs p(args, {{"--baud", "N"}, {"--seconds", "S"}, {"--out", "FILE"}}, {"PORT"}, 1);
+    p.Require({"--baud", "--seconds", "--out"});
     TCaptureArgs a;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--baud") && hasValue) {
-            a.baud = StrToIntDefX(args.at(++i), 0);
-            if (a.baud <= 0)
-                throw TUsageError{QStringLiteral("--baud needs a positive rate")};
-        } else if (arg == QLatin1String("--seconds") && hasValue) {
-            bool ok = false;
-            a.seconds = args.at(++i).toDouble(&ok);
-            if (!ok || a.seconds <= 0 || a.seconds > 24 * 3600)
-                throw TUsageError{QStringLiteral("--seconds needs a positive number of seconds")};
-        } else if (arg == QLatin1String("--out") && hasValue) {
-            a.out = args.at(++i);
-        } else if (!arg.startsWith(QLatin1String("--")) && a.port.isEmpty()) {
-            a.port = arg;
-        } else {
-            throw TUsageError{QStringLiteral("unexpected argument \"%1\"").arg(arg)};
-        }
-    }
-    if (a.port.isEmpty() || a.baud == 0 || a.seconds < 0 || a.out.isEmpty())
-        throw TUsageError{QStringLiteral("PORT, --baud, --seconds and --out are all needed")};
+    a.portName = p.At(0);
+    a.port = ParsePortArg(a.portName);
+    a.baud = p.Integer("--baud", 0, 1, 100000000);
+    a.seconds = p.Number("--seconds", 0, 0.001, 24 * 3600);
+    a.out = p.Value("--out");
     return a;
 }
 
@@ -55,13 +41,9 @@ int CmdCapture(const QStringList& args, const TCliIo& io)
 {
     const TCaptureArgs a = ParseArgs(args);
     TComport port('A');
-    static const QRegularExpression comName(QStringLiteral("^com(\\d+)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = comName.match(a.port);
-    const bool opened = m.hasMatch() ? port.Connect(m.captured(1).toInt(), a.baud, 8, 'n')
-                                     : port.ConnectDevice(a.port, a.baud, 8, 'n');
+    const bool opened = OpenPortArg(port, a.port, a.baud);
     if (!opened)
-        RaiseError(QStringLiteral("Cannot open %1: absent, in use or not a serial port").arg(a.port));
+        RaiseError(QStringLiteral("Cannot open %1: absent, in use or not a serial port").arg(a.portName));
 
     QFile out(a.out);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,3 +1,4 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "framework/KvError.h"
 #include "link/Crc32.h"
@@ -7,12 +8,11 @@
 // kv2907 crc32 [FILE]: the standard CRC-32 of FILE or of standard input.
 int CmdCrc32(const QStringList& args, const TCliIo& io)
 {
-    if (args.size() > 1)
-        throw TUsageError{QStringLiteral("too many arguments")};
+    const TCliArgs a(args, {}, {"FILE"}, 0);
     QFile file;
     QIODevice* in = io.in;
-    if (!args.isEmpty()) {
-        file.setFileName(args.first());
+    if (a.Count() > 0) {
+        file.setFileName(a.At(0));
         if (!file.open(QIODevice::ReadOnly))
             RaiseError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
         in = &file;

@@ -1,5 +1,6 @@
 #include "app/DecodeLines.h"
 #include "app/RecordParser.h"
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "cli/DecodeFrames.h"
 #include "cli/HexArg.h"
@@ -30,22 +31,9 @@ QByteArray ReadInput(const QString& fileName, const TCliIo& io)
 // detector first, as the terminal window offers it with the link active.
 int CmdDecode(const QStringList& args, const TCliIo& io)
 {
-    QString fileName;
-    QString keyText;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--link-key")) {
-            if (++i >= args.size())
-                throw TUsageError{QStringLiteral("--link-key needs 32 hex digits")};
-            keyText = args.at(i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            throw TUsageError{QStringLiteral("unknown option %1").arg(arg)};
-        } else if (fileName.isEmpty()) {
-            fileName = arg;
-        } else {
-            throw TUsageError{QStringLiteral("one capture file at most")};
-        }
-    }
+    const TCliArgs a(args, {{"--link-key", "HEX"}}, {"FILE"}, 0);
+    const QString fileName = a.At(0);
+    const QString keyText = a.Value("--link-key");
     const TAesKey key = keyText.isEmpty() ? AesKeyFromBytes(TCredentials().ReadKey128(Secrets::DeviceLinkKey))
                                           : KeyArgument(keyText);
 
@@ -56,9 +44,7 @@ int CmdDecode(const QStringList& args, const TCliIo& io)
     TLinkReceiver link(frames, key);
     for (char c : capture) {
         const auto b = static_cast<uint8_t>(c);
-        // In text mode a byte the link leaves is text; in framed mode the link hands text back.
-        const bool textMode = link.RxState() == 0;
-        if (link.RxByte(b) == 0 && textMode)
+        if (link.TextByte(b))
             parser.ParseByte(b);
     }
     lines.Finish();

@@ -1,3 +1,4 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "link/DevEUIPool.h"
 
@@ -7,26 +8,9 @@
 // data folder by default), allocated when HWID has none.
 int CmdDevEUI(const QStringList& args, const TCliIo& io)
 {
-    QString hwid;
-    QString dataDir;
-    bool haveHwid = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--data-dir")) {
-            if (++i >= args.size())
-                throw TUsageError{QStringLiteral("--data-dir needs a folder")};
-            dataDir = args.at(i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(arg)};
-        } else if (!haveHwid) {
-            hwid = arg;
-            haveHwid = true;
-        } else {
-            throw TUsageError{QStringLiteral("too many arguments")};
-        }
-    }
-    if (!haveHwid)
-        throw TUsageError{QStringLiteral("HWID is missing")};
+    const TCliArgs a(args, {{"--data-dir", "DIR"}}, {"HWID"}, 1);
+    const QString hwid = a.At(0);
+    const QString dataDir = a.Value("--data-dir");
     if (!ValidHWID(hwid))
         throw TUsageError{
             QStringLiteral("HWID must not be empty or \"Next\", nor hold \"=\" or control characters")};

@@ -1,3 +1,4 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "framework/KvError.h"
 #include "link/EhxHeader.h"
@@ -21,24 +22,9 @@ void WriteImage(const QString& path, const QByteArray& image)
 // the loader publishes; --image-out writes the loaded image.
 int CmdEhx(const QStringList& args, const TCliIo& io)
 {
-    QString fileName;
-    QString imageOut;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--image-out")) {
-            if (++i >= args.size())
-                throw TUsageError{QStringLiteral("--image-out needs a path")};
-            imageOut = args.at(i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(arg)};
-        } else if (fileName.isEmpty()) {
-            fileName = arg;
-        } else {
-            throw TUsageError{QStringLiteral("too many arguments")};
-        }
-    }
-    if (fileName.isEmpty())
-        throw TUsageError{QStringLiteral("FILE is missing")};
+    const TCliArgs a(args, {{"--image-out", "PATH"}}, {"FILE"}, 1);
+    const QString fileName = a.At(0);
+    const QString imageOut = a.Value("--image-out");
 
     const TEhxHeader header = ReadEhxHeader(fileName);
     io.PrintLine(QStringLiteral("FWID=") + header.FWID);

@@ -1,3 +1,4 @@
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "cli/HexArg.h"
 #include "link/AesStream.h"
@@ -6,12 +7,11 @@
 // content (open), on standard output. A damaged envelope writes nothing and fails.
 int CmdEnvelope(const QStringList& args, const TCliIo& io)
 {
-    if (args.size() != 2)
-        throw TUsageError{QStringLiteral("expected seal|open and KEYHEX")};
-    const QString mode = args.at(0);
+    const TCliArgs a(args, {}, {"seal|open", "KEYHEX"}, 2);
+    const QString mode = a.At(0);
     if (mode != QLatin1String("seal") && mode != QLatin1String("open"))
         throw TUsageError{QStringLiteral("unknown mode \"%1\"").arg(mode)};
-    const TAesKey key = KeyArgument(args.at(1));
+    const TAesKey key = KeyArgument(a.At(1));
 
     QByteArray stream = io.in->readAll();
     if (mode == QLatin1String("seal"))

@@ -1,5 +1,6 @@
 // kv2907 keysvr: checks a station's access to the key server without the keys tool window, logging
 // in exactly as the keys tool does at start-up.
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "framework/AppIni.h"
 #include "framework/KvError.h"
@@ -12,19 +13,6 @@ namespace {
 
 const QString kWindowSection = QStringLiteral("frmKeysTool");
 
-// Takes "--name VALUE" out of args; def when absent.
-QString TakeOption(QStringList& args, const QString& name, const QString& def)
-{
-    const qsizetype at = args.indexOf(name);
-    if (at < 0)
-        return def;
-    if (at + 1 >= args.size())
-        throw TUsageError{name + QStringLiteral(" needs a value")};
-    const QString value = args.at(at + 1);
-    args.remove(at, 2);
-    return value;
-}
-
 // The keys tool's core, logged in with the window's saved account and the credentials file.
 // Raises KvError with the failure's message.
 void LogIn(TKeysToolCore& core, QString& lastError)
@@ -36,14 +24,15 @@ void LogIn(TKeysToolCore& core, QString& lastError)
     });
     core.Create();
     core.Initialize(false);
-    core.company = AppIni().ReadString(kWindowSection, QStringLiteral("ED_edCompany"), QString());
-    core.user = AppIni().ReadString(kWindowSection, QStringLiteral("ED_edUser"), QString());
-    core.defEMail = AppIni().ReadString(kWindowSection, QStringLiteral("ED_edDefEMail"), core.defEMail);
+    core.SetAccount(AppIni().ReadString(kWindowSection, QStringLiteral("ED_edCompany"), QString()),
+                    AppIni().ReadString(kWindowSection, QStringLiteral("ED_edUser"), QString()));
+    core.SetDefaults(AppIni().ReadString(kWindowSection, QStringLiteral("ED_edDefEMail"), core.DefEMail()),
+                     core.DefRemarks());
     core.CheckLogin();
     if (!lastError.isEmpty())
         RaiseError(lastError);
     if (!core.Connected())
-        RaiseError(QStringLiteral("Login refused for %1/%2").arg(core.company, core.user));
+        RaiseError(QStringLiteral("Login refused for %1/%2").arg(core.Company(), core.User()));
 }
 
 int Info(const TCliIo& io)
@@ -62,22 +51,23 @@ int Info(const TCliIo& io)
     return kExitOk;
 }
 
-int Keys(QStringList args, const TCliIo& io)
+int Keys(const TCliArgs& a, const TCliIo& io)
 {
-    const QString flags = TakeOption(args, QStringLiteral("--flags"), QStringLiteral("00010"));
-    const QString appEui = TakeOption(args, QStringLiteral("--appeui"), QStringLiteral("0000000000000000"));
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")))
-        throw TUsageError{QStringLiteral("keys needs one HWID")};
+    const QString hwid = a.At(1);
+    if (hwid.isEmpty())
+        throw TUsageError{QStringLiteral("HWID is missing")};
+    const QString flags = a.Value("--flags", QStringLiteral("00010"));
+    const QString appEui = a.Value("--appeui", QStringLiteral("0000000000000000"));
     if (!QRegularExpression(QStringLiteral("^[01]{5}$")).match(flags).hasMatch())
-        throw TUsageError{QStringLiteral("--flags needs five characters 0 or 1")};
+        throw TUsageError{QStringLiteral("--flags needs five characters 0 or 1, not \"%1\"").arg(flags)};
     if (!QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{16}$")).match(appEui).hasMatch())
-        throw TUsageError{QStringLiteral("--appeui needs 16 hex digits")};
+        throw TUsageError{QStringLiteral("--appeui needs 16 hex digits, not \"%1\"").arg(appEui)};
 
     TKeysToolCore core;
     QString lastError;
     LogIn(core, lastError);
     QString reply;
-    const std::optional<QByteArray> block = core.ClaimKeys(args.first(), flags, appEui, &reply);
+    const std::optional<QByteArray> block = core.ClaimKeys(hwid, flags, appEui, &reply);
     if (!block)
         RaiseError(lastError);
     io.PrintLine(reply);
@@ -87,18 +77,16 @@ int Keys(QStringList args, const TCliIo& io)
 
 } // namespace
 
-int CmdKeysvr(const QStringList& argsIn, const TCliIo& io)
+int CmdKeysvr(const QStringList& args, const TCliIo& io)
 {
-    QStringList args = argsIn;
-    if (args.isEmpty())
-        throw TUsageError{QStringLiteral("info or keys expected")};
-    const QString what = args.takeFirst();
+    const TCliArgs a(args, {{"--flags", "FFFFF"}, {"--appeui", "HEX16"}}, {"info|keys", "HWID"}, 1);
+    const QString what = a.At(0);
     if (what == QLatin1String("info")) {
-        if (!args.isEmpty())
+        if (a.Count() > 1 || a.Has("--flags") || a.Has("--appeui"))
             throw TUsageError{QStringLiteral("info takes no arguments")};
         return Info(io);
     }
     if (what == QLatin1String("keys"))
-        return Keys(args, io);
-    throw TUsageError{QStringLiteral("unknown keysvr command \"%1\"").arg(what)};
+        return Keys(a, io);
+    throw TUsageError{QStringLiteral("unknown mode \"%1\"").arg(what)};
 }
