@@ -2,9 +2,9 @@
 
 namespace {
 
-std::optional<QString> SectionName(const QString& line)
+std::optional<QStringView> SectionName(QStringView line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (!t.startsWith('['))
         return std::nullopt;
     const qsizetype close = t.indexOf(']');
@@ -13,15 +13,15 @@ std::optional<QString> SectionName(const QString& line)
     return t.mid(1, close - 1).trimmed();
 }
 
-bool IsComment(const QString& trimmed)
+bool IsComment(QStringView trimmed)
 {
     return trimmed.startsWith(';') || trimmed.startsWith('#');
 }
 
 // The key of a "key=value" line, or nullopt for any other line.
-std::optional<QString> KeyOf(const QString& line)
+std::optional<QStringView> KeyOf(QStringView line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (t.isEmpty() || IsComment(t) || t.startsWith('['))
         return std::nullopt;
     const qsizetype eq = t.indexOf('=');
@@ -30,53 +30,78 @@ std::optional<QString> KeyOf(const QString& line)
     return t.left(eq).trimmed();
 }
 
-QString ValueOf(const QString& line)
+QString ValueOf(QStringView line)
 {
-    QString v = line.mid(line.indexOf('=') + 1).trimmed();
+    QStringView v = line.mid(line.indexOf('=') + 1).trimmed();
     // A value quoted by hand reads without its quotes, as the Windows reader does.
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
-    return v;
+    return v.toString();
 }
 
-bool Same(const QString& a, const QString& b)
+bool Same(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-TIniText::TIniText(const QString& text)
+TIniText::TIniText(QString text) : m_text(std::move(text))
 {
-    m_eol = text.contains(QLatin1String("\r\n")) || text.isEmpty() ? QStringLiteral("\r\n")
-                                                                   : QStringLiteral("\n");
-    QString body = text;
-    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_finalEol = body.isEmpty() || body.endsWith('\n');
-    if (body.endsWith('\n'))
-        body.chop(1);
-    if (!body.isEmpty() || !text.isEmpty())
-        m_lines = body.split('\n');
+    m_eol = m_text.contains(QLatin1String("\r\n")) || m_text.isEmpty() ? QStringLiteral("\r\n")
+                                                                       : QStringLiteral("\n");
+    Index();
 }
 
-QString TIniText::ToText() const
+void TIniText::Index()
 {
-    if (m_lines.isEmpty())
-        return {};
-    QString out = m_lines.join(m_eol);
-    if (m_finalEol)
-        out += m_eol;
-    return out;
+    m_lines.clear();
+    qsizetype start = 0;
+    while (start < m_text.size()) {
+        qsizetype nl = m_text.indexOf('\n', start);
+        const qsizetype next = nl < 0 ? m_text.size() : nl + 1;
+        if (nl < 0)
+            nl = m_text.size();
+        else if (nl > start && m_text.at(nl - 1) == '\r')
+            --nl;
+        m_lines.push_back(Line{start, nl - start});
+        start = next;
+    }
+    m_lines.shrink_to_fit();
+}
+
+QStringView TIniText::LineAt(qsizetype index) const
+{
+    const Line& line = m_lines[static_cast<size_t>(index)];
+    return QStringView(m_text).mid(line.start, line.length);
+}
+
+void TIniText::Replace(qsizetype first, qsizetype count, const QStringList& lines)
+{
+    const qsizetype from = first < LineCount() ? m_lines[size_t(first)].start : m_text.size();
+    const qsizetype to = first + count < LineCount() ? m_lines[size_t(first + count)].start : m_text.size();
+    QString middle;
+    // A last line without its line end gets one before anything follows it.
+    if (from == m_text.size() && from > 0 && !m_text.endsWith('\n') && !lines.isEmpty())
+        middle += m_eol;
+    for (const QString& line : lines)
+        middle += line + m_eol;
+    // The file's last line keeps having no line end when it had none.
+    const bool lastWithoutEnd = to == m_text.size() && count > 0 && !m_text.endsWith('\n');
+    if (lastWithoutEnd && !lines.isEmpty())
+        middle.chop(m_eol.size());
+    m_text.replace(from, to - from, middle);
+    Index();
 }
 
 std::optional<TIniText::Range> TIniText::FindSection(const QString& section) const
 {
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const auto name = SectionName(m_lines[i]);
+    for (qsizetype i = 0; i < LineCount(); ++i) {
+        const auto name = SectionName(LineAt(i));
         if (!name || !Same(*name, section))
             continue;
         qsizetype end = i + 1;
-        while (end < m_lines.size() && !SectionName(m_lines[end]))
+        while (end < LineCount() && !SectionName(LineAt(end)))
             ++end;
         return Range{i, end};
     }
@@ -86,7 +111,7 @@ std::optional<TIniText::Range> TIniText::FindSection(const QString& section) con
 qsizetype TIniText::FindKey(const Range& range, const QString& key) const
 {
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
-        const auto k = KeyOf(m_lines[i]);
+        const auto k = KeyOf(LineAt(i));
         if (k && Same(*k, key))
             return i;
     }
@@ -101,7 +126,7 @@ std::optional<QString> TIniText::Value(const QString& section, const QString& ke
     const qsizetype at = FindKey(*range, key);
     if (at < 0)
         return std::nullopt;
-    return ValueOf(m_lines[at]);
+    return ValueOf(LineAt(at));
 }
 
 bool TIniText::HasSection(const QString& section) const
@@ -116,9 +141,9 @@ QStringList TIniText::Keys(const QString& section) const
     if (!range)
         return keys;
     for (qsizetype i = range->header + 1; i < range->end; ++i) {
-        const auto k = KeyOf(m_lines[i]);
+        const auto k = KeyOf(LineAt(i));
         if (k && !keys.contains(*k, Qt::CaseInsensitive))
-            keys.append(*k);
+            keys.append(k->toString());
     }
     return keys;
 }
@@ -126,10 +151,10 @@ QStringList TIniText::Keys(const QString& section) const
 QStringList TIniText::Sections() const
 {
     QStringList names;
-    for (const QString& line : m_lines) {
-        const auto name = SectionName(line);
+    for (qsizetype i = 0; i < LineCount(); ++i) {
+        const auto name = SectionName(LineAt(i));
         if (name && !names.contains(*name, Qt::CaseInsensitive))
-            names.append(*name);
+            names.append(name->toString());
     }
     return names;
 }
@@ -138,27 +163,25 @@ void TIniText::SetValue(const QString& section, const QString& key, const QStrin
 {
     const auto range = FindSection(section);
     if (!range) {
-        if (!m_lines.isEmpty() && !m_lines.back().trimmed().isEmpty())
-            m_lines.append(QString());
-        m_lines.append('[' + section + ']');
-        m_lines.append(key + '=' + value);
-        m_finalEol = true;
+        QStringList added;
+        if (LineCount() > 0 && !LineAt(LineCount() - 1).trimmed().isEmpty())
+            added << QString();
+        added << '[' + section + ']' << key + '=' + value;
+        Replace(LineCount(), 0, added);
         return;
     }
     const qsizetype at = FindKey(*range, key);
     if (at >= 0) {
         // Keep the key as the file spells it; only the value changes.
-        const QString& line = m_lines[at];
-        m_lines[at] = line.left(line.indexOf('=')).trimmed() + '=' + value;
+        const QStringView line = LineAt(at);
+        Replace(at, 1, {line.left(line.indexOf('=')).trimmed().toString() + '=' + value});
         return;
     }
     // Append after the section's last non-blank line, so blank lines before the next section stay.
     qsizetype insertAt = range->end;
-    while (insertAt > range->header + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
+    while (insertAt > range->header + 1 && LineAt(insertAt - 1).trimmed().isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, key + '=' + value);
-    if (insertAt == m_lines.size() - 1)
-        m_finalEol = true;
+    Replace(insertAt, 0, {key + '=' + value});
 }
 
 bool TIniText::RemoveKey(const QString& section, const QString& key)
@@ -169,7 +192,7 @@ bool TIniText::RemoveKey(const QString& section, const QString& key)
     const qsizetype at = FindKey(*range, key);
     if (at < 0)
         return false;
-    m_lines.removeAt(at);
+    Replace(at, 1, {});
     return true;
 }
 
@@ -178,6 +201,6 @@ bool TIniText::RemoveSection(const QString& section)
     const auto range = FindSection(section);
     if (!range)
         return false;
-    m_lines.remove(range->header, range->end - range->header);
+    Replace(range->header, range->end - range->header, {});
     return true;
 }

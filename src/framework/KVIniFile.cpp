@@ -1,5 +1,6 @@
 #include "framework/KVIniFile.h"
 
+#include "framework/BoundedRead.h"
 #include "framework/DayCount.h"
 #include "framework/IniText.h"
 #include "framework/KvError.h"
@@ -9,9 +10,15 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,12 +36,106 @@ std::mutex& WriteMutexFor(const QString& fileName)
     return *slot;
 }
 
-TIniText Load(const QString& fileName)
+// Larger settings files are refused rather than read into memory.
+constexpr qint64 kMaxSettingsFileSize = 256 * 1024 * 1024;
+
+// What tells one version of a file from the next: a write renames a new file into place (new
+// inode), an edit in place changes the times or the size.
+struct TFileStamp
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TIniText(QString());
-    return TIniText(DecodeTextFile(file.readAll()));
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const TFileStamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+std::optional<TFileStamp> StampOf(const QString& fileName)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return std::nullopt;
+    return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The parsed files of the process, each read once per change of the file on disk. g_cacheMutex
+// guards the map only; it is taken after a file's write mutex, never before.
+struct TCached
+{
+    TFileStamp stamp;
+    qint64 readAtNs = 0; // the wall clock when the read began
+    std::shared_ptr<const TIniText> ini;
+};
+
+qint64 Ns(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 NowNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return Ns(t);
+}
+
+// File times move in coarse steps (a clock tick of at most 10 ms), so a file changed again within
+// the step of its last change keeps its stamp. A parse counts only when it began clearly after the
+// last change (the status-change time, which no program can set back).
+constexpr qint64 kTimeStepNs = 20 * 1000 * 1000;
+
+bool StillValid(const TCached& cached, const TFileStamp& now)
+{
+    return cached.stamp == now && cached.readAtNs - Ns(now.ctime) > kTimeStepNs;
+}
+
+std::atomic<qint64> g_parses{0};
+std::mutex g_cacheMutex;
+std::map<QString, TCached> g_cache;
+
+// The file as it is now: empty when it does not exist. A file that exists but cannot be read (no
+// permission, a folder, a FIFO, too large) raises KvError: it is never taken as empty, so no write
+// replaces it by the few keys the program knows.
+std::shared_ptr<const TIniText> Load(const QString& fileName)
+{
+    const QString key = QFileInfo(fileName).absoluteFilePath();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<TFileStamp> before = StampOf(fileName);
+        if (!before) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                RaiseError(QStringLiteral("Cannot read settings file %1: %2")
+                               .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            return std::make_shared<const TIniText>(QString());
+        }
+        {
+            std::lock_guard lock(g_cacheMutex);
+            const auto it = g_cache.find(key);
+            if (it != g_cache.end() && StillValid(it->second, *before))
+                return it->second.ini;
+        }
+        const qint64 readAt = NowNs();
+        TReadBounds bounds;
+        bounds.maxBytes = kMaxSettingsFileSize;
+        auto ini = std::make_shared<const TIniText>(
+            DecodeTextFile(ReadFileBounded(fileName, QStringLiteral("settings file"), bounds)));
+        ++g_parses;
+        // Kept only when the file did not change while it was read.
+        if (StampOf(fileName) == before) {
+            std::lock_guard lock(g_cacheMutex);
+            g_cache[key] = TCached{*before, readAt, ini};
+            return ini;
+        }
+    }
+    RaiseError(QStringLiteral("Cannot read settings file %1: it keeps changing").arg(fileName));
 }
 
 void CheckName(const QString& what, const QString& name, const QString& fileName)
@@ -81,6 +182,11 @@ std::optional<int> ParseInteger(const QString& text)
 
 } // namespace
 
+qint64 SettingsFileParses()
+{
+    return g_parses.load();
+}
+
 QString FloatToText(double value)
 {
     QString s = QString::number(value, 'g', 15);
@@ -107,12 +213,12 @@ TKVIniFile::TKVIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
 QString TKVIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    return Load(m_fileName).Value(section, key).value_or(def);
+    return Load(m_fileName)->Value(section, key).value_or(def);
 }
 
 int TKVIniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
-    const auto text = Load(m_fileName).Value(section, key);
+    const auto text = Load(m_fileName)->Value(section, key);
     if (!text)
         return def;
     return ParseInteger(*text).value_or(def);
@@ -125,7 +231,7 @@ bool TKVIniFile::ReadBool(const QString& section, const QString& key, bool def) 
 
 double TKVIniFile::ReadFloat(const QString& section, const QString& key, double def) const
 {
-    const auto text = Load(m_fileName).Value(section, key);
+    const auto text = Load(m_fileName)->Value(section, key);
     if (!text)
         return def;
     bool ok = false;
@@ -135,7 +241,7 @@ double TKVIniFile::ReadFloat(const QString& section, const QString& key, double 
 
 QDateTime TKVIniFile::ReadDateTime(const QString& section, const QString& key, const QDateTime& def) const
 {
-    const auto text = Load(m_fileName).Value(section, key);
+    const auto text = Load(m_fileName)->Value(section, key);
     if (!text)
         return def;
     bool ok = false;
@@ -147,7 +253,7 @@ template <typename Edit>
 void TKVIniFile::Modify(Edit edit)
 {
     std::lock_guard lock(WriteMutexFor(m_fileName));
-    TIniText ini = Load(m_fileName);
+    TIniText ini = *Load(m_fileName);
     if (!edit(ini))
         return;
 
@@ -201,22 +307,22 @@ void TKVIniFile::WriteDateTime(const QString& section, const QString& key, const
 
 bool TKVIniFile::SectionExists(const QString& section) const
 {
-    return Load(m_fileName).HasSection(section);
+    return Load(m_fileName)->HasSection(section);
 }
 
 bool TKVIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return Load(m_fileName).Value(section, key).has_value();
+    return Load(m_fileName)->Value(section, key).has_value();
 }
 
 QStringList TKVIniFile::ReadSection(const QString& section) const
 {
-    return Load(m_fileName).Keys(section);
+    return Load(m_fileName)->Keys(section);
 }
 
 QStringList TKVIniFile::ReadSections() const
 {
-    return Load(m_fileName).Sections();
+    return Load(m_fileName)->Sections();
 }
 
 void TKVIniFile::DeleteKey(const QString& section, const QString& key)

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -261,4 +263,73 @@ TEST(FormSettings, OwnSectionOrGlobal)
     EXPECT_DOUBLE_EQ(TFormSettings(QStringLiteral("FRMA")).LoadRegDouble("X", 0, false), 0.5);
     frmA.SaveRegString("S", "text", false);
     EXPECT_EQ(TFormSettings(QStringLiteral("frmB")).LoadRegString("S", "none", false), "none");
+}
+
+// A settings file that exists but cannot be read is an error for reads and writes alike, and is
+// never replaced by the few keys a write knows.
+TEST(KVIniFile, UnreadableFileIsAnErrorAndNeverWrittenOver)
+{
+    TempProgram prog;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString&)> make;
+        bool needsNonRoot;
+    };
+    const QByteArray original = "; comment\r\n[Comport]\r\nPortDir=/dev/x\r\n";
+    const std::vector<Case> cases = {
+        {"no read permission",
+         [&](const QString& p) {
+             WriteAll(p, original);
+             QFile::setPermissions(p, QFileDevice::WriteOwner);
+         },
+         true},
+        {"a folder", [](const QString& p) { QDir().mkpath(p); }, false},
+        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue;
+        const QString path =
+            prog.Path(QStringLiteral("%1.ini").arg(QString::fromLatin1(c.what).replace(' ', '_')));
+        c.make(path);
+        TKVIniFile ini(path);
+        EXPECT_THROW(ini.ReadString("KeysTool", "URL2", "d"), KvError) << c.what;
+        try {
+            ini.WriteString("KeysTool", "URL2", "http://x");
+            ADD_FAILURE() << c.what << ": the write went through";
+        } catch (const KvError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << c.what << ": " << e.message().toStdString();
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (c.needsNonRoot) {
+            EXPECT_EQ(ReadAll(path), original) << c.what;
+        }
+        EXPECT_EQ(QFileInfo(path).isDir(), QString::fromLatin1(c.what) == "a folder");
+    }
+}
+
+// Reading many keys parses the file once; a change by another writer is seen at the next read.
+TEST(KVIniFile, FileIsParsedOncePerChangeNotPerKey)
+{
+    TempProgram prog;
+    QByteArray text = "[S]\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    WriteAll(SettingsPath(), text);
+    // A stamp is trusted once the file's last change lies a clock step in the past.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    TKVIniFile ini(SettingsPath());
+    const qint64 before = SettingsFileParses();
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(ini.ReadInteger("S", QStringLiteral("k%1").arg(i), -1), i);
+    EXPECT_LE(SettingsFileParses() - before, 2);
+
+    WriteAll(SettingsPath(), "[S]\r\nk1=one\r\n"); // in place, by another program
+    EXPECT_EQ(ini.ReadString("S", "k1", ""), "one");
+    ini.WriteString("S", "k1", "two");
+    EXPECT_EQ(TKVIniFile(SettingsPath()).ReadString("S", "k1", ""), "two");
 }
