@@ -96,11 +96,14 @@ void ApplyToControl(QWidget* w, const QString& value)
         if (!hint.isEmpty())
             w->setToolTip(hint);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        const int index = combo->currentIndex();
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItems(SplitListText(caption));
-        combo->setCurrentIndex(index < combo->count() ? index : -1);
+        // Only a drop-down list's items are in the file: an editable combo box keeps its own.
+        if (!combo->isEditable()) {
+            const int index = combo->currentIndex();
+            const QSignalBlocker block(combo);
+            combo->clear();
+            combo->addItems(SplitListText(caption));
+            combo->setCurrentIndex(index < combo->count() ? index : -1);
+        }
         if (!hint.isEmpty())
             w->setToolTip(hint);
     } else if (QHeaderView* header = StandaloneHeader(w)) {

@@ -41,6 +41,9 @@ public:
         combo = add(new QComboBox, "cbBaud");
         combo->addItems({"9600", "115200"});
         combo->setCurrentIndex(1);
+        history = add(new QComboBox, "cbHistory");
+        history->setEditable(true);
+        history->addItems({"/data/a/", "/data/b/"});
         auto* model = new QStandardItemModel(0, 3, this);
         model->setHorizontalHeaderLabels({"Name", "Value", "Age"});
         header = add(new QHeaderView(Qt::Horizontal), "hcValues");
@@ -55,6 +58,7 @@ public:
     QLineEdit* edit;
     QLineEdit* bare;
     QComboBox* combo;
+    QComboBox* history;
     QHeaderView* header;
 };
 
@@ -119,6 +123,7 @@ TEST_F(WindowTextsTest, TheMainWindowsFirstShowAppliesTheTranslations)
                      "Form22.TabSheet1     |\"Bestanden\"   | \"Map\"\r\n"
                      "Form22.edUser        |\"\"            | \"Gebruiker\"\r\n"
                      "Form22.cbBaud        |\"laag~hoog~\"  | \"\"\r\n"
+                     "Form22.cbHistory     |\"\"            | \"Eerder\"\r\n"
                      "Form22.hcValues      |\"Naam~Waarde~Leeftijd%25~\" | \"\"\r\n"
                      "\"Not connected\"  | \"Niet verbonden\"\r\n");
     auto* form = Make<TTextsForm>(QStringLiteral("Form22"));
@@ -133,6 +138,8 @@ TEST_F(WindowTextsTest, TheMainWindowsFirstShowAppliesTheTranslations)
     EXPECT_EQ(form->combo->count(), 2);
     EXPECT_EQ(form->combo->itemText(1), "hoog");
     EXPECT_EQ(form->combo->currentIndex(), 1); // the selection stays
+    EXPECT_EQ(form->history->count(), 2);      // an editable combo box's items are not in the file
+    EXPECT_EQ(form->history->toolTip(), "Eerder");
     EXPECT_EQ(HeaderText(form->header, 0), "Naam");
     EXPECT_EQ(HeaderText(form->header, 2), "Leeftijd%");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
