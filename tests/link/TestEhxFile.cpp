@@ -1,0 +1,45 @@
+#include "framework/KvError.h"
+#include "link/EhxFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// A small file takes memory after its size. One read of the bound kept 32 MiB for every file,
+// every time the downloader looked at one (a fuzzing find: 18 inputs a second under the address
+// sanitizer).
+TEST(EhxFile, SmallFileTakesLittleMemory)
+{
+    QTemporaryDir dir;
+    const QByteArray text = "FKV 1.0\r\n:00000001FF\r\n";
+    const QByteArray bytes = ReadEhxBytes(WriteFile(dir, "small.ehx", text));
+    EXPECT_EQ(bytes, text);
+    EXPECT_LT(bytes.capacity(), 1024 * 1024);
+}
+
+TEST(EhxFile, LinesWithoutTheirEnds)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadEhxLines(WriteFile(dir, "a.ehx", "F1\r\nH2\n\n:00000001FF")),
+              (QStringList{"F1", "H2", "", ":00000001FF"}));
+    EXPECT_EQ(ReadEhxLines(WriteFile(dir, "b.ehx", "")), QStringList{});
+
+    // A file of exactly the bound still reads, in several pieces; one byte more does not.
+    QByteArray full(kMaxEhxFileSize, '\n');
+    EXPECT_EQ(ReadEhxBytes(WriteFile(dir, "full.ehx", full)).size(), kMaxEhxFileSize);
+    full.append('\n');
+    EXPECT_THROW(ReadEhxBytes(WriteFile(dir, "over.ehx", full)), KvError);
+}
