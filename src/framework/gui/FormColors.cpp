@@ -70,7 +70,9 @@ void ApplyFormColors(QWidget* window)
             }
         }
         auto* combo = qobject_cast<QComboBox*>(w);
-        if ((combo && !combo->property("kvPicker").toBool()) || qobject_cast<QPlainTextEdit*>(w))
+        // A memo, not a rich-text pane that happens to be a QPlainTextEdit ("kvRichText").
+        const bool memo = qobject_cast<QPlainTextEdit*>(w) && !w->property("kvRichText").toBool();
+        if ((combo && !combo->property("kvPicker").toBool()) || memo)
             SetRole(w, QPalette::Base, ColorFromBgr(TagColor3));
     }
 }

@@ -324,7 +324,11 @@ TEST_F(FormTest, ColoursFollowTheTags)
     SetTag(a->label, 2);
     SetTag(a->ed, 3);
     SetTag(a->memo, 1); // a memo is always the third colour
+    auto* pane = NameControl(new QPlainTextEdit(a->centralWidget()), "MemoMon");
+    pane->setProperty("kvRichText", true); // a rich-text pane keeps its Tag colour
+    SetTag(pane, 2);
     a->SetColors();
+    EXPECT_EQ(pane->palette().color(QPalette::Base), ColorFromBgr(TagColor2));
     EXPECT_EQ(a->palette().color(QPalette::Window), ColorFromBgr(TagColor1));
     EXPECT_EQ(a->label->palette().color(QPalette::Window), ColorFromBgr(TagColor2));
     EXPECT_EQ(a->ed->palette().color(QPalette::Base), ColorFromBgr(TagColor3));
