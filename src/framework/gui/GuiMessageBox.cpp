@@ -4,19 +4,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 
 void InstallGuiMessageBoxHook()
 {
+    // ShowMessageBox runs the hook on the window thread only (a worker's box is posted there).
     SetMessageBoxHook([](const QString& title, const QString& text) {
-        auto show = [title, text] {
-            QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, QApplication::activeWindow());
-            box.exec();
-        };
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            show();
-        else
-            QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
     });
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Sets the message-box hook of framework/MessageBoxHook.h to a QMessageBox (warning, OK) shown on
-// the window thread; a box asked for on another thread is queued there, never shown from it.
+// Sets the message-box hook of framework/MessageBoxHook.h to a QMessageBox (warning, OK); the hook
+// runs on the window thread, where ShowMessageBox delivers every box.
 void InstallGuiMessageBoxHook();
