@@ -88,12 +88,7 @@ TRun Measure(int baud, const QString& fw)
         qint64 requestNs = -1, firstBlockNs = -1;
         uint8_t b = 0;
         while (timer.elapsed() < 120000) {
-            while (!mon->ComActive()) {
-                if (mon->TakeTextByte(b))
-                    continue;
-                if (!com.Read(b))
-                    break;
-                mon->RxByte(b);
+            while (mon->TakeTextByte(b)) {
             }
             TKVMessageRec mr;
             while (ReadMsg(queue, mr)) {

@@ -1,10 +1,11 @@
 #include "app/TerminalCore.h"
 
 #include "app/PaneSend.h"
-#include "app/TerminalColors.h"
 #include "bus/uKVMessages.h"
 #include "framework/Clock.h"
+#include "framework/Colors.h"
 #include "framework/KvError.h"
+#include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 
 namespace {
@@ -14,8 +15,8 @@ const QString kHwidName = QStringLiteral("HWID_");
 
 } // namespace
 
-TTerminalCore::TTerminalCore(TLogFileRec::TOpener logOpener)
-    : m_monitor([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener),
+TTerminalCore::TTerminalCore(TLogFileRec::TOpener logOpener, QObject* parent)
+    : QObject(parent), m_monitor([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener),
       m_terminal([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener)
 {
 }
@@ -32,21 +33,19 @@ void TTerminalCore::Initialize()
 
 void TTerminalCore::PollSerial()
 {
-    while (!(m_gate.ComActive && m_gate.ComActive())) {
-        uint8_t b = 0;
-        if (m_gate.TakeTextByte && m_gate.TakeTextByte(b)) {
-            m_parser.ParseByte(b);
-            continue;
-        }
-        if (!m_port || !m_port->Read(b))
-            break;
-        // A byte that completes the bootloader's banner hands the line to the device link.
-        if (m_gate.RxByte && m_gate.RxByte(b) != 0)
-            break;
+    uint8_t b = 0;
+    while (m_link ? m_link->TakeTextByte(b) : (m_port && m_port->Read(b)))
         m_parser.ParseByte(b);
-    }
     m_monitor.text.TrimTo(kMaxPaneLines);
     m_terminal.text.TrimTo(kMaxPaneLines);
+}
+
+void TTerminalCore::SetTimeOn(bool on)
+{
+    if (on == m_timeOn)
+        return;
+    m_timeOn = on;
+    emit timeOnChanged();
 }
 
 void TTerminalCore::DrainBus()
@@ -69,13 +68,12 @@ void TTerminalCore::btnDbgClrClick()
 
 void TTerminalCore::ListChanged()
 {
-    if (OnListChanged)
-        OnListChanged(m_values.Count());
+    emit listChanged(m_values.Count());
 }
 
 void TTerminalCore::ChannelChar(int pane, uint8_t ch)
 {
-    Pane(pane).PaneChar(ch, TimeOn);
+    Pane(pane).PaneChar(ch, m_timeOn);
 }
 
 void TTerminalCore::EntryAccepted(const QString& name, const QString& value)
@@ -85,9 +83,9 @@ void TTerminalCore::EntryAccepted(const QString& name, const QString& value)
         if (name == kHwidName)
             SendKeysForHWID(value);
     } catch (const KvError& e) {
-        AddEvent(QStringLiteral(" Error: ") + e.message(), TerminalColors::Red);
+        AddEvent(QStringLiteral(" Error: ") + e.message(), clRed);
     } catch (const std::exception& e) {
-        AddEvent(QStringLiteral(" Error: ") + QString::fromLocal8Bit(e.what()), TerminalColors::Red);
+        AddEvent(QStringLiteral(" Error: ") + QString::fromLocal8Bit(e.what()), clRed);
     }
     ListChanged();
 }
@@ -125,8 +123,7 @@ void TTerminalCore::HandleBlob(uint8_t type, uint16_t size, const QByteArray& da
     }
     const TPlotSize& s = SizeOf(kind);
     const TPlotDrawing drawing = m_plots.Draw(kind, s.width, s.height);
-    if (OnPlotDrawn)
-        OnPlotDrawn(kind, drawing);
+    emit plotDrawn(kind, drawing);
 }
 
 void TTerminalCore::ResizePlot(TPlotKind kind, int width, int height)
@@ -135,8 +132,7 @@ void TTerminalCore::ResizePlot(TPlotKind kind, int width, int height)
         return;
     SizeOf(kind) = TPlotSize{width, height};
     const TPlotDrawing drawing = m_plots.Draw(kind, width, height);
-    if (OnPlotDrawn)
-        OnPlotDrawn(kind, drawing);
+    emit plotDrawn(kind, drawing);
 }
 
 TTerminalCore::TPlotSize& TTerminalCore::SizeOf(TPlotKind kind)

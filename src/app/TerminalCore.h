@@ -9,9 +9,11 @@
 #include "app/ValueList.h"
 #include "app/ValueListCell.h"
 
+#include <QObject>
 #include <functional>
 #include <optional>
 
+class T2907V4monitor;
 class TComport;
 
 // What the terminal window does with the serial line, without its widgets: the receive pump, the
@@ -19,32 +21,28 @@ class TComport;
 // panes with their logs, and what the window writes to the device. TForm22 binds its controls
 // to this object and paints what it reports.
 //
+// Binding: what changes without the window asking (the value list, a plot) is told by signals;
+// the "Time" check box is a property.
+//
 // Threads: everything runs on the window's thread; the serial port object and the bus are
 // thread-safe on their own.
-class TTerminalCore : private TRecordEvents
+class TTerminalCore : public QObject, private TRecordEvents
 {
+    Q_OBJECT
+    Q_PROPERTY(bool timeOn READ TimeOn WRITE SetTimeOn NOTIFY timeOnChanged)
+
 public:
     static constexpr int kMaxPaneLines = 120;
     static constexpr int kDesignPlotWidth = 241;
     static constexpr int kDesignPlotHeight = 117;
 
-    // The device link's hold on the text side (the monitor thread provides both): while
-    // ComActive() the link reads the port itself; RxByte sees every byte first and returns the
-    // link's receive state, not 0 once the bootloader's banner is complete.
-    struct TLinkGate
-    {
-        std::function<bool()> ComActive;
-        std::function<int(uint8_t)> RxByte;
-        // Bytes the link read but gave back as text when it fell back to text mode; they come
-        // before the port's and have passed RxByte already.
-        std::function<bool(uint8_t&)> TakeTextByte = {};
-    };
-
-    explicit TTerminalCore(TLogFileRec::TOpener logOpener = {});
+    explicit TTerminalCore(TLogFileRec::TOpener logOpener = {}, QObject* parent = nullptr);
 
     void SetPort(TComport* port) { m_port = port; }
     void SetKeySource(TKeyBlockSource* keys) { m_keys = keys; }
-    void SetLinkGate(TLinkGate gate) { m_gate = std::move(gate); }
+    // The device link that shares the port (nullptr: none); while it is set the receive pump
+    // reads the text side through it (T2907V4monitor::TakeTextByte).
+    void SetLink(T2907V4monitor* link) { m_link = link; }
 
     // The window's initialisation: log times start now, the parser starts with an empty list, the
     // plot scales come from the settings and the window's bus queue (every module) is registered.
@@ -64,8 +62,6 @@ public:
     const TValueList& Values() const { return m_values; }
     std::optional<TListCell> KVListBox1DrawField(int dataIndex, int column) const;
     void btnDbgClrClick();
-    // Called after every stored or rejected entry and after Clear, with the number of entries.
-    std::function<void(int count)> OnListChanged;
 
     void SendKeysForHWID(const QString& HWID);
 
@@ -73,13 +69,14 @@ public:
     TDiagPlots& Plots() { return m_plots; }
     void HandleBlob(uint8_t type, uint16_t size, const QByteArray& data);
     void ResizePlot(TPlotKind kind, int width, int height); // the panel changed size: redraw
-    std::function<void(TPlotKind kind, const TPlotDrawing& drawing)> OnPlotDrawn;
 
     // The panes: 0 Monitor, 1 Terminal; the Events pane.
     TLogPane& Pane(int pane) { return pane == 0 ? m_monitor : m_terminal; }
     TPaneText& Events() { return m_events; }
     void AddEvent(const QString& text, uint32_t color) { m_events.AddMemoLine(text, color); }
-    bool TimeOn = true; // the "Time" check box
+    // The "Time" check box: pane lines get their time stamp.
+    bool TimeOn() const { return m_timeOn; }
+    void SetTimeOn(bool on);
 
     // The pane's "Log On" button was clicked (or restored): logging state, marker, controls.
     TLogControls LogOnChanged(int pane, const QString& pickerFile, bool logOn);
@@ -88,6 +85,13 @@ public:
     void SendLine(int pane, const QString& line);
     void SendKey(int pane, QChar key);
     void Reboot();
+
+signals:
+    // After every stored or rejected entry and after Clear, with the number of entries.
+    void listChanged(int count);
+    // A plot was drawn again (new blob or new size).
+    void plotDrawn(TPlotKind kind, const TPlotDrawing& drawing);
+    void timeOnChanged();
 
 private:
     void ChannelChar(int pane, uint8_t ch) override;
@@ -106,8 +110,9 @@ private:
 
     TComport* m_port = nullptr;
     TKeyBlockSource* m_keys = nullptr;
-    TLinkGate m_gate;
+    T2907V4monitor* m_link = nullptr;
     int32_t m_msgHan = 0;
+    bool m_timeOn = true;
 
     TRecordParser m_parser{*this};
     TValueList m_values;

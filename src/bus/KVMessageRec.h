@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Colors.h" // the colours of bus lines
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -29,10 +31,3 @@ inline constexpr int32_t kMsgInfo = 0;
 inline constexpr int32_t kMsgError = -1;
 inline constexpr int32_t kMsgHwidSet = 4096;   // Msg: the HWID, or empty when the link restarts
 inline constexpr int32_t kMsgDevEuiSet = 4097; // Msg: the DevEUI as 16 upper-case hex digits
-
-// Colours of bus lines, 00BBGGRR.
-inline constexpr uint32_t clBlack = 0x000000;
-inline constexpr uint32_t clRed = 0x0000FF;    // errors
-inline constexpr uint32_t clGreen = 0x008000;  // answers from the device, completed steps
-inline constexpr uint32_t clBlue = 0xFF0000;   // frames sent to the device
-inline constexpr uint32_t clMaroon = 0x000080; // notices of the keys tool

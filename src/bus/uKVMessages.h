@@ -7,9 +7,10 @@
 #include <cstdint>
 
 // The process-wide message bus. Each consumer registers a queue with a filter (a string of module
-// ids; empty takes everything) and keeps the handle for life; a record published by any thread is
-// copied into every queue whose filter accepts its module id. No operation reports an error: an
-// unknown handle reads false and changes nothing, a record no filter accepts is dropped.
+// ids; empty takes everything) and keeps the handle until it frees the queue when it goes; a record
+// published by any thread is copied into every queue whose filter accepts its module id. No
+// operation reports an error: an unknown handle reads false and changes nothing, a record no filter
+// accepts is dropped.
 
 // Creates and registers a queue; the handle counts on from [MsgBuffer] LastHandle in the settings,
 // passing over handles that are still registered (the settings file may have been replaced or

@@ -1,13 +1,16 @@
+#include "app/DeviceSession.h"
 #include "bus/KVMessageRec.h"
 #include "bus/uKVMessages.h"
+#include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/PortArg.h"
 #include "framework/Clock.h"
 #include "framework/KvError.h"
 #include "framework/MemoLineText.h"
+#include "link/DownloadOutcome.h"
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 
-#include <QRegularExpression>
 #include <chrono>
 #include <thread>
 
@@ -15,65 +18,26 @@ namespace {
 
 struct TDownloadArgs
 {
-    QString port;
+    QString portName;
+    TPortArg port;
     QString file;
     int baud = 0;
     bool reboot = false;
     qint64 timeoutMs = 0; // 0: from the rate
 };
 
-QString OptionValue(const QStringList& args, qsizetype& i)
-{
-    if (i + 1 >= args.size())
-        throw TUsageError{args.at(i) + QStringLiteral(" needs a value")};
-    return args.at(++i);
-}
-
 TDownloadArgs ParseArgs(const QStringList& args)
 {
+    const TCliArgs p(args, {{"--baud", "N"}, {"--timeout", "S"}, {"--reboot"}}, {"PORT", "FILE"}, 2);
     TDownloadArgs a;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--baud")) {
-            bool ok = false;
-            a.baud = OptionValue(args, i).toInt(&ok);
-            if (!ok || a.baud <= 0)
-                throw TUsageError{QStringLiteral("--baud needs a rate in bits per second")};
-        } else if (arg == QLatin1String("--timeout")) {
-            bool ok = false;
-            const double s = OptionValue(args, i).toDouble(&ok);
-            if (!ok || s <= 0 || s > 1e6)
-                throw TUsageError{QStringLiteral("--timeout needs a number of seconds")};
-            a.timeoutMs = static_cast<qint64>(s * 1000);
-        } else if (arg == QLatin1String("--reboot")) {
-            a.reboot = true;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(arg)};
-        } else {
-            positional << arg;
-        }
-    }
-    if (positional.size() != 2)
-        throw TUsageError{QStringLiteral("PORT and FILE are needed")};
-    if (a.baud == 0)
-        throw TUsageError{QStringLiteral("--baud is needed")};
-    a.port = positional.at(0);
-    a.file = positional.at(1);
+    a.portName = p.At(0);
+    a.port = ParsePortArg(a.portName);
+    a.file = p.At(1);
+    p.Require({"--baud"});
+    a.baud = p.Integer("--baud", 0, 1, 100000000);
+    a.reboot = p.Has("--reboot");
+    a.timeoutMs = static_cast<qint64>(p.Number("--timeout", 0, 0.001, 1e6) * 1000);
     return a;
-}
-
-// A device path, or a port number as "COM3", "Com3" or "3".
-bool OpenPort(TComport& com, const QString& port, int baud)
-{
-    if (port.contains(QLatin1Char('/')))
-        return com.ConnectDevice(port, baud, 8, 'N');
-    static const QRegularExpression number(QStringLiteral("^(?:com)?([0-9]+)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = number.match(port);
-    if (!m.hasMatch())
-        throw TUsageError{QStringLiteral("PORT is a device path or a port as COM<n>, not \"%1\"").arg(port)};
-    return com.Connect(m.captured(1).toInt(), baud, 8, 'N');
 }
 
 // Long enough for a whole image twice over at that rate, plus the device's start.
@@ -83,17 +47,12 @@ qint64 DefaultTimeoutMs(int baud)
     return 60000 + 2 * kImageWireBits * 1000 / baud;
 }
 
-// The terminal window's part: while the link is in text mode, every byte goes to the link's
-// banner detector first; the text itself is not needed here.
-void PumpText(T2907V4monitor& mon, TComport& com)
+// The terminal window's part: the text side is read through the link, whose banner detector sees
+// every byte; the text itself is not needed here.
+void PumpText(T2907V4monitor& mon)
 {
     uint8_t b = 0;
-    while (!mon.ComActive()) {
-        if (mon.TakeTextByte(b))
-            continue;
-        if (!com.Read(b))
-            return;
-        mon.RxByte(b);
+    while (mon.TakeTextByte(b)) {
     }
 }
 
@@ -114,30 +73,44 @@ bool PrintLines(int32_t queue, const TCliIo& io)
 // kv2907 download PORT FILE --baud N [--reboot] [--timeout S]: a firmware download through the
 // monitor thread, as the downloader window makes it. The file is requested each time the link
 // starts (a banner drops a running download, so a device that restarts gets the file again).
-// Exit 0 once the device has answered the last block with Ready; 1 when the file gives nothing
-// to send, on a time-out, or when the port is lost.
+// Exit 0 once the device has answered the last block with Ready, and the last line says how many
+// Error answers the device gave and how many malformed lines the file held; 1 when either is
+// not 0, when the file gives nothing to send, when the link fails it (the pool's error), on a
+// time-out, or when the port is lost.
 int CmdDownload(const QStringList& args, const TCliIo& io)
 {
     const TDownloadArgs a = ParseArgs(args);
-    TComport com('C');
-    if (!OpenPort(com, a.port, a.baud))
-        RaiseError(QStringLiteral("cannot open %1").arg(a.port));
-
     const int32_t queue = NewMsgBuffer(QString(QLatin1Char(T2907V4monitor::kModuleId)));
-    TKVThreadPtr<T2907V4monitor> mon = MakeKVThread<T2907V4monitor>(&com);
+    // The port object without controls (nothing restored, nothing stored) and the monitor on it;
+    // the session stops the monitor before it lets the port go.
+    TDeviceSession::TOptions options;
+    options.PortId = 'C';
+    options.Controls = TComportControls{};
+    TDeviceSession session(options);
+    session.Start();
+    TComport& com = *session.Port();
+    T2907V4monitor* const mon = session.Monitor();
+    if (!OpenPortArg(com, a.port, a.baud))
+        RaiseError(QStringLiteral("cannot open %1").arg(a.portName));
     QString failure;
+    TDownloadOutcome outcome;
     try {
         mon->SetActive(true);
         if (a.reboot)
             com.Write(QByteArrayLiteral("|Res|"));
         const qint64 deadline = Clock::tickMs() + (a.timeoutMs > 0 ? a.timeoutMs : DefaultTimeoutMs(a.baud));
         for (;;) {
-            PumpText(*mon, com);
+            PumpText(*mon);
             if (PrintLines(queue, io))
                 mon->DownloadFile(a.file);
-            const TDownloadStatus status = mon->DownloadStatus();
+            outcome = mon->DownloadOutcome();
+            const TDownloadStatus status = outcome.Status;
             if (status == TDownloadStatus::Finished)
                 break;
+            if (status == TDownloadStatus::Failed) {
+                failure = outcome.Error;
+                break;
+            }
             if (status == TDownloadStatus::LoadFailed) {
                 failure = QStringLiteral("cannot load %1").arg(a.file);
                 break;
@@ -147,7 +120,7 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
                 break;
             }
             if (!com.ComPortIsOpen()) {
-                failure = QStringLiteral("lost the port %1").arg(a.port);
+                failure = QStringLiteral("lost the port %1").arg(a.portName);
                 break;
             }
             if (Clock::tickMs() > deadline) {
@@ -159,10 +132,13 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
     } catch (const KvError& e) {
         failure = e.message();
     }
-    mon.reset();
+    session.ReleasePort();
     PrintLines(queue, io);
-    com.Disconnect();
     if (!failure.isEmpty())
         RaiseError(failure);
+    const QString closing = DownloadOutcomeText(outcome);
+    if (outcome.DeviceErrors != 0 || outcome.LoaderErrors != 0)
+        RaiseError(closing);
+    io.PrintLine(closing);
     return kExitOk;
 }

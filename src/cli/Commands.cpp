@@ -30,7 +30,7 @@ std::span<const TCliCommand> CliCommands()
          CmdDecode},
         {"ports", "[--port-dir DIR]",
          "the free serial ports as the port list shows them, each with its device", CmdPorts},
-        {"capture", "PORT --baud N --seconds S --out FILE",
+        {"capture", "PORT --baud N --seconds S --out FILE [--reconnect]",
          "every byte read from PORT (Com<n> or a device path) in S seconds into FILE; prints the count",
          CmdCapture},
         {"download", "PORT FILE --baud N [--reboot] [--timeout S]",

@@ -1,8 +1,9 @@
 #include "framework/GetGlobalIP.h"
 
 #include "framework/AppIni.h"
+#include "framework/Clock.h"
+#include "framework/CurlHttpClient.h"
 #include "framework/DayCount.h"
-#include "framework/HttpGet.h"
 #include "framework/KvError.h"
 #include "framework/TextFileCodec.h"
 #include "framework/TimeServer.h"
@@ -20,6 +21,8 @@ namespace {
 const QString kSection = QStringLiteral("sys");
 constexpr qint64 kHourMs = 3600000;
 constexpr qsizetype kMaxBody = 1024;
+constexpr int kRequestTimeoutMs = 30000;
+constexpr int kPollMs = 100;
 constexpr int kStopWaitMs = 5000;
 
 std::atomic<bool> g_stop{false};
@@ -33,6 +36,18 @@ QDateTime g_lastLookup;
 // both are needed.
 std::mutex g_threadMutex;
 std::unique_ptr<TGetGlobalIP> g_thread;
+
+// The client of the lookups; g_httpMutex guards the pointer only, never a request.
+std::mutex g_httpMutex;
+std::shared_ptr<THttpClient> g_http;
+
+std::shared_ptr<THttpClient> HttpClient()
+{
+    std::lock_guard lock(g_httpMutex);
+    if (!g_http)
+        g_http = std::make_shared<TCurlHttpClient>(kMaxBody, QByteArray(kGlobalIPUserAgent), &g_stop);
+    return g_http;
+}
 
 struct TStopAtExit
 {
@@ -52,7 +67,7 @@ QString ServiceUrl()
 std::optional<QString> AskService()
 {
     try {
-        const THttpReply reply = HttpGet(ServiceUrl(), QByteArray(kGlobalIPUserAgent), g_stop, kMaxBody);
+        const THttpReply reply = HttpClient()->Get(ServiceUrl(), kRequestTimeoutMs);
         if (reply.status != 200) {
             qCDebug(lcGlobalIP) << "public-IP service answered" << reply.status;
             return std::nullopt;
@@ -120,7 +135,8 @@ void TGetGlobalIP::run()
                 g_lastLookup = now;
         }
         if (!due) {
-            QThread::msleep(100);
+            Clock::noteRest();
+            QThread::msleep(kPollMs);
             continue;
         }
         try {
@@ -151,6 +167,12 @@ void SetGlobalIPStop()
     if (g_thread && !g_thread->wait(QDeadlineTimer(kStopWaitMs)))
         (void)g_thread.release(); // a request that ignores the abort: the process exit ends it
     g_thread.reset();
+}
+
+void SetGlobalIPHttpClient(std::shared_ptr<THttpClient> client)
+{
+    std::lock_guard lock(g_httpMutex);
+    g_http = std::move(client);
 }
 
 bool WaitForGlobalIPLookup(int timeoutMs)

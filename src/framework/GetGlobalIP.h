@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QThread>
+#include <memory>
 #include <optional>
+
+class THttpClient;
 
 // The machine's public IP address, looked up in the background through a public-IP web service
 // at most once an hour across runs of the program. Settings, section "sys": "globalIP" (the last
@@ -35,3 +38,7 @@ void SetGlobalIPStop();
 
 // Waits up to timeoutMs for a running lookup to end; true when none runs.
 bool WaitForGlobalIPLookup(int timeoutMs);
+
+// The client that asks the service (by default libcurl with the user agent above, abandoned when
+// the stop flag is set); tests hand in their own. nullptr restores the default.
+void SetGlobalIPHttpClient(std::shared_ptr<THttpClient> client);

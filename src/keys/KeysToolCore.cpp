@@ -4,13 +4,13 @@
 #include "framework/Ansi.h"
 #include "framework/AppIni.h"
 #include "framework/Credentials.h"
+#include "framework/CurlHttpClient.h"
 #include "framework/HexBytes.h"
 #include "framework/KvError.h"
 #include "framework/MachineIdentity.h"
 #include "framework/MachineInfo.h"
 #include "framework/NumberText.h"
 #include "framework/ProgramPath.h"
-#include "keys/CurlHttpClient.h"
 #include "keys/KeySvrChannel.h"
 #include "keys/KeySvrCommands.h"
 #include "keys/KeysSettings.h"
@@ -43,8 +43,6 @@ uint32_t VolumeSerialValue()
 
 TKeysToolCore::TKeysToolCore(QObject* parent)
     : QObject(parent),
-      defEMail(QStringLiteral("productie@kvsensors.example")), defRemarks{QStringLiteral("Nieuwe devices"),
-                                                                          QStringLiteral("Voorraad Norv")},
       m_http(std::make_shared<TCurlHttpClient>()),
       m_log([](int32_t code, const QString& text, uint32_t colour) {
           PostMsg(kModWindows, code, text, colour);
@@ -78,7 +76,7 @@ void TKeysToolCore::Log(int32_t code, const QString& text, uint32_t colour)
 void TKeysToolCore::Create()
 {
     m_appEui.Load(DataDir() + QStringLiteral("AppEUI.txt"));
-    appEuiText = m_appEui.Entries().first();
+    SetAppEuiText(m_appEui.Entries().first());
     emit appEuiListChanged();
 
     TCredentials credentials;
@@ -86,11 +84,10 @@ void TKeysToolCore::Create()
         m_password = LoadAccountPassword(credentials);
     } catch (const KvError& e) {
         // The credentials file refused the move; the password stays where it was until it can.
-        Log(-1, e.message(), KeysColours::Red);
+        Log(-1, e.message(), clRed);
         m_password = credentials.Read(Secrets::KeysToolPwd);
     }
-    KeyserverURL1 = KeysSettings::KeyserverUrl1();
-    KeyserverURL2 = KeysSettings::KeyserverUrl2();
+    SetKeyserverURLs(KeysSettings::KeyserverUrl1(), KeysSettings::KeyserverUrl2());
 }
 
 void TKeysToolCore::Initialize(bool listen)
@@ -101,15 +98,15 @@ void TKeysToolCore::Initialize(bool listen)
             m_listener->Start(KeysSettings::ListenAddress(),
                               static_cast<quint16>(KeysSettings::ListenPort()));
         } catch (const KvError& e) {
-            Log(-1, e.message(), KeysColours::Red);
+            Log(-1, e.message(), clRed);
         }
     }
-    selectedCompany =
-        AppIni().ReadString(kWindowSection, QStringLiteral("SelCompany"), QStringLiteral("Norv"));
-    m_companies = QStringList{selectedCompany};
+    SetSelectedCompany(
+        AppIni().ReadString(kWindowSection, QStringLiteral("SelCompany"), QStringLiteral("Norv")));
+    m_companies = QStringList{m_selectedCompany};
     emit companiesChanged();
 
-    productionDataOK = false;
+    SetProductionDataOK(false);
     for (TClaim c : {TClaim::LoRaABPPool, TClaim::LoRaABPAuto, TClaim::LoRaOTAA, TClaim::Sigfox})
         m_claims.SetChecked(c, false);
     emit countersChanged();
@@ -127,13 +124,13 @@ bool TKeysToolCore::ServerRequest(QString& text)
     try {
         const QString query = KeySvrEncryptCommand(text, LoadKeySvrSecrets(TCredentials()));
         const THttpReply reply =
-            m_http->Get(KeySvrUrl(KeyserverURL1, query), KeysSettings::KeySvrTimeoutMs());
+            m_http->Get(KeySvrUrl(m_keyserverURL1, query), KeysSettings::KeySvrTimeoutMs());
         text = KeySvrDecryptReply(QString::fromUtf8(reply.body), LoadKeySvrSecrets(TCredentials()));
-        emit statusChanged(QStringLiteral("OK"), KeysColours::Green);
+        emit statusChanged(QStringLiteral("OK"), clGreen);
         return true;
     } catch (const KvError& e) {
-        emit statusChanged(e.message(), KeysColours::Red);
-        Log(-1, e.message(), KeysColours::Red);
+        emit statusChanged(e.message(), clRed);
+        Log(-1, e.message(), clRed);
         return false;
     }
 }
@@ -141,8 +138,8 @@ bool TKeysToolCore::ServerRequest(QString& text)
 bool TKeysToolCore::Login()
 {
     TLoginFields f;
-    f.company = company;
-    f.user = user;
+    f.company = m_company;
+    f.user = m_user;
     f.password = m_password;
     const QFileInfo program(ProgramPath());
     f.programFolder = program.absolutePath() + QChar('/');
@@ -164,11 +161,70 @@ bool TKeysToolCore::Login()
 void TKeysToolCore::CheckLogin()
 {
     token = 0;
-    FKeyServerConnected = false;
+    SetConnected(false);
     const bool connected = Login();
     if (connected)
         UpdateToolInfo();
+    SetConnected(connected);
+}
+
+void TKeysToolCore::SetConnected(bool connected)
+{
+    if (connected == FKeyServerConnected)
+        return;
     FKeyServerConnected = connected;
+    emit connectedChanged();
+}
+
+void TKeysToolCore::SetAccount(const QString& company, const QString& user)
+{
+    if (company == m_company && user == m_user)
+        return;
+    m_company = company;
+    m_user = user;
+    emit accountChanged();
+}
+
+void TKeysToolCore::SetDefaults(const QString& defEMail, const QStringList& defRemarks)
+{
+    if (defEMail == m_defEMail && defRemarks == m_defRemarks)
+        return;
+    m_defEMail = defEMail;
+    m_defRemarks = defRemarks;
+    emit accountChanged();
+}
+
+void TKeysToolCore::SetProductionDataOK(bool ok)
+{
+    if (ok == m_productionDataOK)
+        return;
+    m_productionDataOK = ok;
+    emit productionDataOKChanged();
+}
+
+void TKeysToolCore::SetAppEuiText(const QString& text)
+{
+    if (text == m_appEuiText)
+        return;
+    m_appEuiText = text;
+    emit appEuiTextChanged();
+}
+
+void TKeysToolCore::SetSelectedCompany(const QString& company)
+{
+    if (company == m_selectedCompany)
+        return;
+    m_selectedCompany = company;
+    emit selectedCompanyChanged();
+}
+
+void TKeysToolCore::SetKeyserverURLs(const QString& url1, const QString& url2)
+{
+    if (url1 == m_keyserverURL1 && url2 == m_keyserverURL2)
+        return;
+    m_keyserverURL1 = url1;
+    m_keyserverURL2 = url2;
+    emit keyserverURLsChanged();
 }
 
 void TKeysToolCore::UpdateToolInfo()
@@ -202,7 +258,7 @@ void TKeysToolCore::ShowCounters()
 
 void TKeysToolCore::AppEUIExit(const QString& text)
 {
-    appEuiText = text;
+    SetAppEuiText(text);
     m_appEui.Commit(text);
     emit appEuiListChanged();
 }
@@ -231,7 +287,7 @@ void TKeysToolCore::CompanyDropDown()
 
 void TKeysToolCore::CompanyCloseUp(const QString& shown)
 {
-    selectedCompany = shown;
+    SetSelectedCompany(shown);
     AppIni().WriteString(kWindowSection, QStringLiteral("SelCompany"), shown);
 }
 
@@ -239,24 +295,23 @@ bool TKeysToolCore::GetNorvKeys_(const QString& HWID, QByteArray& Buf)
 {
     if (!FKeyServerConnected)
         return false;
-    if (!productionDataOK) {
-        Log(-1, QStringLiteral("Production data not checked"), KeysColours::Red);
+    if (!m_productionDataOK) {
+        Log(-1, QStringLiteral("Production data not checked"), clRed);
         return false;
     }
     const QString* fault = nullptr;
     static const QString wrongLength = QStringLiteral("Invalid AppEUI: wrong length");
     static const QString notHex = QStringLiteral("Invalid AppEUI: not a hex number");
-    if (appEuiText.size() != 16)
+    if (m_appEuiText.size() != 16)
         fault = &wrongLength;
-    else if (!IsHex(appEuiText))
+    else if (!IsHex(m_appEuiText))
         fault = &notHex;
     if (fault) {
-        Log(-1, *fault, KeysColours::Red);
-        productionDataOK = false;
-        emit productionDataCleared();
+        Log(-1, *fault, clRed);
+        SetProductionDataOK(false);
         return false;
     }
-    const std::optional<QByteArray> block = ClaimKeys(HWID, m_claims.Flags(), appEuiText);
+    const std::optional<QByteArray> block = ClaimKeys(HWID, m_claims.Flags(), m_appEuiText);
     if (!block)
         return false;
     Buf = *block;
@@ -271,14 +326,14 @@ std::optional<QByteArray> TKeysToolCore::ClaimKeys(const QString& hwid, const QS
     f.hwid = hwid;
     f.flags = flags;
     f.appEui = appEui;
-    f.email = defEMail;
-    f.remarks = defRemarks;
-    f.company = selectedCompany;
+    f.email = m_defEMail;
+    f.remarks = m_defRemarks;
+    f.company = m_selectedCompany;
     QString text = GetKeysCommand(f);
     if (!ServerRequest(text))
         return std::nullopt;
     const QString shown = KeySvrMaskField(text, QStringLiteral("e="));
-    Log(0, shown, KeysColours::Green);
+    Log(0, shown, clGreen);
     if (maskedReply)
         *maskedReply = shown;
 

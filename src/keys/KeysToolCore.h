@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/HttpClient.h"
 #include "keys/AppEUIHistory.h"
 #include "keys/ClaimBoxes.h"
 #include "keys/DeviceKeyGenListener.h"
-#include "keys/HttpClient.h"
 #include "keys/KeyBlock.h"
 #include "keys/KeyCounters.h"
 #include "keys/KeysCredentials.h"
@@ -22,6 +22,14 @@
 class TKeysToolCore : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString company READ Company NOTIFY accountChanged)
+    Q_PROPERTY(QString user READ User NOTIFY accountChanged)
+    Q_PROPERTY(QString defEMail READ DefEMail NOTIFY accountChanged)
+    Q_PROPERTY(QStringList defRemarks READ DefRemarks NOTIFY accountChanged)
+    Q_PROPERTY(bool connected READ Connected NOTIFY connectedChanged)
+    Q_PROPERTY(bool productionDataOK READ ProductionDataOK WRITE SetProductionDataOK NOTIFY productionDataOKChanged)
+    Q_PROPERTY(QString appEuiText READ AppEuiText NOTIFY appEuiTextChanged)
+    Q_PROPERTY(QString selectedCompany READ SelectedCompany WRITE SetSelectedCompany NOTIFY selectedCompanyChanged)
 
 public:
     explicit TKeysToolCore(QObject* parent = nullptr);
@@ -40,8 +48,12 @@ public:
     void Initialize(bool listen = true);
 
     // Account (edPassword's exit stores the password).
-    QString company, user, defEMail;
-    QStringList defRemarks;
+    QString Company() const { return m_company; }
+    QString User() const { return m_user; }
+    void SetAccount(const QString& company, const QString& user);
+    QString DefEMail() const { return m_defEMail; }
+    const QStringList& DefRemarks() const { return m_defRemarks; }
+    void SetDefaults(const QString& defEMail, const QStringList& defRemarks);
     QString Password() const { return m_password; }
     void SetPassword(const QString& password); // edPasswordExit
 
@@ -53,16 +65,20 @@ public:
     const TKeyCounters& Counters() const { return m_counters; }
 
     TClaimBoxes& Claims() { return m_claims; }
-    bool productionDataOK = false;
+    // The operator confirmed the production data (cleared again by a faulty AppEUI).
+    bool ProductionDataOK() const { return m_productionDataOK; }
+    void SetProductionDataOK(bool ok);
 
     // The AppEUI box: its text and its list.
-    QString appEuiText;
+    QString AppEuiText() const { return m_appEuiText; }
+    void SetAppEuiText(const QString& text); // typing; AppEUIExit commits it to the list
     const QStringList& AppEUIList() const { return m_appEui.Entries(); }
     void AppEUIExit(const QString& text); // cbbAppEUIExit
 
     // The company box.
     const QStringList& Companies() const { return m_companies; }
-    QString selectedCompany;
+    QString SelectedCompany() const { return m_selectedCompany; }
+    void SetSelectedCompany(const QString& company);
     void CompanyDropDown();                    // cbbCompanyDropDown
     void CompanyCloseUp(const QString& shown); // cbbCompanyCloseUp
 
@@ -78,7 +94,9 @@ public:
     // One KeySvr command: true and the reply plaintext in text, or false (status and log show why).
     bool ServerRequest(QString& text);
 
-    QString KeyserverURL1, KeyserverURL2;
+    QString KeyserverURL1() const { return m_keyserverURL1; }
+    QString KeyserverURL2() const { return m_keyserverURL2; }
+    void SetKeyserverURLs(const QString& url1, const QString& url2);
 
     // The key-generator listener.
     bool active() const;
@@ -91,19 +109,32 @@ public:
 signals:
     void statusChanged(const QString& text, uint32_t colour); // pnStat
     void countersChanged();                                   // ShowCounters: counters and claim boxes
-    void productionDataCleared();
+    void connectedChanged();
+    void accountChanged();
+    void productionDataOKChanged();
+    void appEuiTextChanged();
+    void selectedCompanyChanged();
+    void keyserverURLsChanged();
     void companiesChanged();
     void appEuiListChanged();
 
 private:
     void ShowCounters();
     bool Login();
+    void SetConnected(bool connected);
 
     std::shared_ptr<THttpClient> m_http;
     TKeysLog m_log;
     TRandomFill m_random;
     std::unique_ptr<TDeviceKeyGenListener> m_listener;
 
+    QString m_company, m_user;
+    QString m_defEMail = QStringLiteral("productie@kvsensors.example");
+    QStringList m_defRemarks{QStringLiteral("Nieuwe devices"), QStringLiteral("Voorraad Norv")};
+    bool m_productionDataOK = false;
+    QString m_appEuiText;
+    QString m_selectedCompany;
+    QString m_keyserverURL1, m_keyserverURL2;
     QString m_password;
     uint32_t token = 0;
     bool FKeyServerConnected = false;

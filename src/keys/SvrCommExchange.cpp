@@ -105,10 +105,10 @@ std::optional<TSvrCommReply> SvrCommExchange(THttpClient& http, const QString& a
             request.type == TSvrCommType::Envelope ? request.keyMaterial : request.data;
         std::optional<TSvrCommReply> reply = SvrCommReadReply(answer.status, answer.body, replyKey);
         if (!reply)
-            log(-1, QStringLiteral("Respcode:%1").arg(answer.status), KeysColours::Red);
+            log(-1, QStringLiteral("Respcode:%1").arg(answer.status), clRed);
         return reply;
     } catch (const KvError& e) {
-        log(-1, QStringLiteral("Error on \"%1\". \r\n").arg(address) + e.message(), KeysColours::Red);
+        log(-1, QStringLiteral("Error on \"%1\". \r\n").arg(address) + e.message(), clRed);
         return std::nullopt;
     }
 }

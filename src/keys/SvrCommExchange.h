@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keys/HttpClient.h"
+#include "framework/HttpClient.h"
 #include "keys/KeysLog.h"
 
 #include <QByteArray>

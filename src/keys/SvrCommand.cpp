@@ -35,9 +35,9 @@ void LogOutcome(const TSvrCommReply& reply, const TKeysLog& log)
         const char* text;
         uint32_t colour;
     } outcomes[] = {
-        {0, "SvrComm OK ", KeysColours::Green},         {-1, "SvrComm Service Err ", KeysColours::Red},
-        {-2, "SvrComm Invalid AES ", KeysColours::Red}, {-3, "SvrComm Invalid Login ", KeysColours::Red},
-        {-4, "SvrComm Invalid Cmd ", KeysColours::Red},
+        {0, "SvrComm OK ", clGreen},         {-1, "SvrComm Service Err ", clRed},
+        {-2, "SvrComm Invalid AES ", clRed}, {-3, "SvrComm Invalid Login ", clRed},
+        {-4, "SvrComm Invalid Cmd ", clRed},
     };
     for (const auto& o : outcomes) {
         if (o.code == reply.code)
@@ -58,7 +58,7 @@ std::optional<TSvrCommReply> SvrCommand(int32_t number, const QString& text, con
 
     if (reply && reply->code == kUnknownKey) {
         const QByteArray serverKey = reply->data;
-        log(0, QStringLiteral("Generating key and writing to server using RSA"), KeysColours::Green);
+        log(0, QStringLiteral("Generating key and writing to server using RSA"), clGreen);
         LoadClientKeys(true, env.volumeSerial());
         TSvrCommRequest registration;
         registration.type = TSvrCommType::Rsa;
@@ -69,7 +69,7 @@ std::optional<TSvrCommReply> SvrCommand(int32_t number, const QString& text, con
         registration.keyMaterial = serverKey;
         // Its outcome is not examined: the retry shows whether the server took the key.
         SvrCommExchange(*env.http, address, registration, timeouts, log);
-        log(0, QStringLiteral("Retrying original command..."), KeysColours::Green);
+        log(0, QStringLiteral("Retrying original command..."), clGreen);
         reply = Exchange(address, number, text, input, log, env, timeouts);
     }
     if (reply)

@@ -15,3 +15,17 @@ QString DeviceCodeName(uint8_t code)
         return {};
     }
 }
+
+QString HostCodeName(uint8_t code)
+{
+    switch (code) {
+    case kCmdConnectAck:
+        return QStringLiteral("ConnectAck");
+    case kCmdIdle:
+        return QStringLiteral("Idle");
+    case kCmdWriteApp:
+        return QStringLiteral("WriteApp");
+    default:
+        return {};
+    }
+}

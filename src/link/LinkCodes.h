@@ -34,3 +34,6 @@ inline constexpr int kDevInfoSize = 18;
 // The name of a device message code ("DevInfo", "Error", "Ready", "EraseAppReady"); empty for
 // any other code.
 QString DeviceCodeName(uint8_t code);
+
+// The name of a host command ("ConnectAck", "Idle", "WriteApp"); empty for any other code.
+QString HostCodeName(uint8_t code);

@@ -51,6 +51,15 @@ public:
 
     int RxState() const { return fRxState.load(std::memory_order_acquire); }
 
+    // Feeds one byte of a stream the link shares with a text side; true when the byte is text:
+    // it came in text mode and did not complete the banner. (In framed mode the link hands text
+    // back through LinkTextAgain instead.)
+    bool TextByte(uint8_t b)
+    {
+        const bool textMode = RxState() == 0;
+        return RxByte(b) == 0 && textMode;
+    }
+
     // Back to text mode, forgetting a frame in progress.
     void ToTextMode() { SetState(0); }
 

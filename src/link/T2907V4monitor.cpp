@@ -5,6 +5,7 @@
 #include "framework/Ansi.h"
 #include "framework/Clock.h"
 #include "framework/Credentials.h"
+#include "framework/KvError.h"
 #include "link/DevEUIPool.h"
 #include "link/HostFrame.h"
 #include "link/LinkCodes.h"
@@ -43,7 +44,11 @@ T2907V4monitor::T2907V4monitor(TComport* aCom)
     Com->SetOnRxData([this] { OnPortInput(); });
 }
 
-T2907V4monitor::~T2907V4monitor() = default;
+// A thread that never ran never reaches ThreadDone: the notice is cleared here as well.
+T2907V4monitor::~T2907V4monitor()
+{
+    Com->SetOnRxData({});
+}
 
 void T2907V4monitor::ThreadDone()
 {
@@ -59,7 +64,17 @@ int T2907V4monitor::RxByte(uint8_t b)
 
 bool T2907V4monitor::TakeTextByte(uint8_t& b)
 {
-    std::lock_guard guard(lock);
+    if (ComActive())
+        return false;
+    if (TakeHandedBack(b))
+        return true;
+    // Inactive, the link looks for nothing: every byte is text.
+    return Com->Read(b) && (!Active() || fRx.TextByte(b));
+}
+
+bool T2907V4monitor::TakeHandedBack(uint8_t& b)
+{
+    std::lock_guard guard(fStateLock);
     if (fTextBack.isEmpty())
         return false;
     b = static_cast<uint8_t>(fTextBack.front());
@@ -69,24 +84,43 @@ bool T2907V4monitor::TakeTextByte(uint8_t& b)
 
 void T2907V4monitor::DownloadFile(const QString& fn)
 {
-    {
-        std::lock_guard guard(lock);
-        DLFN = fn;
-        DLReq = true;
-        fStatus = TDownloadStatus::Requested;
-    }
+    ChangeDownload([&fn](TDownloadState& dl, TDownloadOutcome& out) {
+        dl.DLFN = fn;
+        dl.DLReq = true;
+        out = TDownloadOutcome{};
+        out.Status = TDownloadStatus::Requested;
+    });
     WakeUp();
+}
+
+TDownloadOutcome T2907V4monitor::DownloadOutcome() const
+{
+    std::lock_guard guard(fStateLock);
+    return fOutcome;
+}
+
+void T2907V4monitor::ChangeDownload(const std::function<void(TDownloadState&, TDownloadOutcome&)>& change)
+{
+    TDownloadOutcome before, after;
+    {
+        std::lock_guard guard(fStateLock);
+        before = fOutcome;
+        change(fDL, fOutcome);
+        after = fOutcome;
+    }
+    if (after != before)
+        emit downloadChanged(after);
 }
 
 QString T2907V4monitor::HWID() const
 {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(fStateLock);
     return FHWID;
 }
 
 int64_t T2907V4monitor::DevEUI() const
 {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(fStateLock);
     return FDevEUI;
 }
 
@@ -96,39 +130,27 @@ void T2907V4monitor::Process(bool& Pause)
     QString fn;
     uint64_t linkStarts = 0;
     {
-        std::lock_guard guard(lock);
-        if (DLReq) {
-            fDLFN = DLFN;
-            fDLReq = true;
-            DLReq = false;
+        std::lock_guard guard(fStateLock);
+        if (fDL.DLReq) {
+            fDL.fDLFN = fDL.DLFN;
+            fDL.fDLReq = true;
+            fDL.DLReq = false;
         }
-        if (fDLReq) {
-            fDLReq = false;
-            fn = fDLFN;
+        if (fDL.fDLReq) {
+            fDL.fDLReq = false;
+            fn = fDL.fDLFN;
             linkStarts = fLinkStarts;
         }
     }
-    if (!fn.isNull()) {
-        fStatus = TDownloadStatus::Loading;
-        THexImage image;
-        try {
-            LoadHexImage(fn, image);
-        } catch (...) {
-            // The image is rebuilt empty before the file is read, so a download that was running
-            // ends at its next Ready.
-            std::lock_guard guard(lock);
-            fImage = std::move(image);
-            fStatus = TDownloadStatus::LoadFailed;
-            throw;
-        }
-        std::lock_guard guard(lock);
-        // A banner while the file was read drops the download, as it drops a running one.
-        if (linkStarts == fLinkStarts && !DLReq) {
-            fImage = std::move(image);
-            DownloadReq = true;
-            DownloadAddr = fImage.MinAddr;
-            fStatus = fImage.MaxAddr > 0 ? TDownloadStatus::Sending : TDownloadStatus::NothingToSend;
-        }
+    if (!fn.isNull())
+        StartDownload(fn, linkStarts);
+
+    // A port that was closed (by the user, or after a fault) ends framed mode: whatever is opened
+    // next starts with text.
+    if (ComActive() && !Com->ComPortIsOpen()) {
+        fIdleDue = -1;
+        fRx.ToTextMode();
+        return;
     }
 
     SendIdleWhenDue(Pause);
@@ -167,6 +189,53 @@ void T2907V4monitor::SendIdleWhenDue(bool& Pause)
     Pause = false;
 }
 
+// Loads the file and starts sending it at the next Ready, unless the pool failed since the last
+// banner or a banner came while the file was read.
+void T2907V4monitor::StartDownload(const QString& fn, uint64_t linkStarts)
+{
+    bool poolFailed = false;
+    ChangeDownload([&](TDownloadState&, TDownloadOutcome& out) {
+        out = TDownloadOutcome{};
+        poolFailed = !fLinkError.isEmpty();
+        out.Status = poolFailed ? TDownloadStatus::Failed : TDownloadStatus::Loading;
+        out.Error = fLinkError;
+    });
+    if (poolFailed)
+        return;
+    THexImage image;
+    const auto loadFailed = [&](const QString& error) {
+        // The image is rebuilt empty before the file is read, so a download that was running
+        // ends at its next Ready.
+        ChangeDownload([&](TDownloadState& dl, TDownloadOutcome& out) {
+            dl.Image = std::move(image);
+            out.Status = TDownloadStatus::LoadFailed;
+            out.Error = error;
+        });
+    };
+    try {
+        LoadHexImage(fn, image);
+    } catch (const KvError& e) {
+        loadFailed(e.message());
+        throw;
+    } catch (const std::exception& e) {
+        loadFailed(QString::fromLocal8Bit(e.what()));
+        throw;
+    }
+    ChangeDownload([&](TDownloadState& dl, TDownloadOutcome& out) {
+        // A banner while the file was read drops the download, as it drops a running one.
+        if (linkStarts != fLinkStarts || dl.DLReq)
+            return;
+        dl.Image = std::move(image);
+        dl.DownloadReq = true;
+        dl.DownloadAddr = dl.Image.MinAddr;
+        out.Status = dl.Image.MaxAddr > 0 ? TDownloadStatus::Sending : TDownloadStatus::NothingToSend;
+        out.NextAddr = dl.DownloadAddr;
+        out.MinAddr = dl.Image.MinAddr;
+        out.MaxAddr = dl.Image.MaxAddr;
+        out.LoaderErrors = dl.Image.Errors;
+    });
+}
+
 void T2907V4monitor::ActiveChanged(bool Value)
 {
     if (Value)
@@ -197,19 +266,9 @@ void T2907V4monitor::MonMsg(int32_t Code, const QString& Msg, uint32_t Color) co
 
 void T2907V4monitor::SendFrame(uint8_t C, const QByteArray& data)
 {
-    switch (C) {
-    case kCmdConnectAck:
-        MonMsg(kMsgInfo, QStringLiteral("Tx: ConnectAck"), clBlue);
-        break;
-    case kCmdIdle:
-        MonMsg(kMsgInfo, QStringLiteral("Tx: Idle"), clBlue);
-        break;
-    case kCmdWriteApp:
-        MonMsg(kMsgInfo, QStringLiteral("Tx: WriteApp"), clBlue);
-        break;
-    default:
-        break;
-    }
+    const QString name = HostCodeName(C);
+    if (!name.isEmpty())
+        MonMsg(kMsgInfo, QStringLiteral("Tx: ") + name, clBlue);
     Com->Write(BuildHostFrame(C, data, fKey));
 }
 
@@ -217,15 +276,15 @@ void T2907V4monitor::StartLink()
 {
     // A running or requested download is dropped. That happens first, so that a request made by
     // whoever sees this restart on the bus is not dropped with it.
-    {
-        std::lock_guard guard(lock);
-        if (DownloadReq || DLReq || fDLReq || fStatus == TDownloadStatus::Loading)
-            fStatus = TDownloadStatus::Dropped;
-        DownloadReq = false;
-        DLReq = false;
-        fDLReq = false;
+    ChangeDownload([this](TDownloadState& dl, TDownloadOutcome& out) {
+        if (dl.DownloadReq || dl.DLReq || dl.fDLReq || out.Status == TDownloadStatus::Loading)
+            out.Status = TDownloadStatus::Dropped;
+        dl.DownloadReq = false;
+        dl.DLReq = false;
+        dl.fDLReq = false;
         ++fLinkStarts;
-    }
+        fLinkError.clear();
+    });
     SendFrame(kCmdConnectAck, ConnectAckData());
     SetHWID(QString());
 }
@@ -237,7 +296,7 @@ void T2907V4monitor::LinkFrameBad()
 
 void T2907V4monitor::LinkTextAgain(uint8_t b)
 {
-    std::lock_guard guard(lock);
+    std::lock_guard guard(fStateLock);
     fTextBack.append(static_cast<char>(b));
 }
 
@@ -249,41 +308,43 @@ void T2907V4monitor::RxFrame(const QByteArray& P)
         RxDevInfo(P);
         break;
     case kDevError:
-        MonMsg(kMsgInfo, QStringLiteral("Rx: Error"), clRed);
-        break;
     case kDevReady:
-        MonMsg(kMsgInfo, QStringLiteral("Rx: Ready"), clGreen);
-        break;
     case kDevEraseAppReady:
-        MonMsg(kMsgInfo, QStringLiteral("Rx: EraseAppReady"), clGreen);
+        MonMsg(kMsgInfo, QStringLiteral("Rx: ") + DeviceCodeName(code), code == kDevError ? clRed : clGreen);
         break;
     default:
         break;
     }
 
+    if (code == kDevError) {
+        ChangeDownload([](TDownloadState&, TDownloadOutcome& out) {
+            if (out.Status == TDownloadStatus::Sending)
+                ++out.DeviceErrors;
+        });
+    }
     if (code == kDevReady) {
         QByteArray data;
         uint32_t addr = 0;
-        {
-            std::lock_guard guard(lock);
-            if (DownloadReq) {
-                DownloadReq = DownloadAddr < fImage.MaxAddr;
-                if (DownloadReq) {
-                    addr = DownloadAddr;
-                    data.reserve(4 + kLinkBlockSize);
-                    for (int i = 0; i < 4; ++i)
-                        data.append(static_cast<char>((addr >> (8 * i)) & 0xFF));
-                    // A last block that reaches past the image is filled as erased flash.
-                    const uint32_t inImage =
-                        addr < kHexImageSize ? std::min(kLinkBlockSize, kHexImageSize - addr) : 0;
-                    data.append(fImage.HexImg.constData() + addr, inImage);
-                    data.append(static_cast<qsizetype>(kLinkBlockSize - inImage), '\xFF');
-                    DownloadAddr += kLinkBlockSize;
-                } else if (fStatus == TDownloadStatus::Sending) {
-                    fStatus = TDownloadStatus::Finished;
-                }
+        ChangeDownload([&](TDownloadState& dl, TDownloadOutcome& out) {
+            if (!dl.DownloadReq)
+                return;
+            dl.DownloadReq = dl.DownloadAddr < dl.Image.MaxAddr;
+            if (dl.DownloadReq) {
+                addr = dl.DownloadAddr;
+                data.reserve(4 + kLinkBlockSize);
+                for (int i = 0; i < 4; ++i)
+                    data.append(static_cast<char>((addr >> (8 * i)) & 0xFF));
+                // A last block that reaches past the image is filled as erased flash.
+                const uint32_t inImage =
+                    addr < kHexImageSize ? std::min(kLinkBlockSize, kHexImageSize - addr) : 0;
+                data.append(dl.Image.HexImg.constData() + addr, inImage);
+                data.append(static_cast<qsizetype>(kLinkBlockSize - inImage), '\xFF');
+                dl.DownloadAddr += kLinkBlockSize;
+                out.NextAddr = dl.DownloadAddr;
+            } else if (out.Status == TDownloadStatus::Sending) {
+                out.Status = TDownloadStatus::Finished;
             }
-        }
+        });
         if (!data.isEmpty()) {
             SendFrame(kCmdWriteApp, data);
             MonMsg(kMsgInfo, AddrText(addr), clBlack);
@@ -296,27 +357,57 @@ void T2907V4monitor::RxFrame(const QByteArray& P)
 void T2907V4monitor::RxDevInfo(const QByteArray& P)
 {
     if (P.size() < kDevInfoSize) {
-        MonMsg(kMsgError, QStringLiteral("Rx: DevInfo too short (%1 bytes)").arg(P.size()), clRed);
+        MonMsg(kMsgError,
+               QStringLiteral("Rx: %1 too short (%2 bytes)").arg(DeviceCodeName(kDevInfo)).arg(P.size()),
+               clRed);
         return;
     }
     SetHWID(AnsiToString(P.mid(2, 16)));
-    MonMsg(kMsgInfo, QStringLiteral("Rx: DevInfo: HWID=") + HWID(), clGreen);
+    MonMsg(kMsgInfo, QStringLiteral("Rx: %1: HWID=").arg(DeviceCodeName(kDevInfo)) + HWID(), clGreen);
 }
 
 void T2907V4monitor::SetHWID(const QString& Value)
 {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(fStateLock);
         FHWID = Value;
     }
     MonMsg(kMsgHwidSet, Value, clBlack);
-    SetDevEUI(Value.size() == 16 ? static_cast<int64_t>(AllocateDevEUI(Value)) : 0);
+    int64_t eui = 0;
+    if (Value.size() == 16) {
+        try {
+            eui = static_cast<int64_t>(AllocateDevEUI(Value));
+        } catch (const KvError& e) {
+            PoolFailed(e.message());
+        }
+    }
+    SetDevEUI(eui);
+}
+
+// The device cannot be given its DevEUI: said in red, and the download (running, requested, or
+// requested before the next banner) ends with the pool's error instead of waiting for a time-out.
+void T2907V4monitor::PoolFailed(const QString& error)
+{
+    MonMsg(kMsgError, error, clRed);
+    ChangeDownload([this, &error](TDownloadState& dl, TDownloadOutcome& out) {
+        fLinkError = error;
+        const bool pending = dl.DownloadReq || dl.DLReq || dl.fDLReq ||
+                             out.Status == TDownloadStatus::Loading ||
+                             out.Status == TDownloadStatus::Requested;
+        if (!pending)
+            return;
+        dl.DownloadReq = false;
+        dl.DLReq = false;
+        dl.fDLReq = false;
+        out.Status = TDownloadStatus::Failed;
+        out.Error = error;
+    });
 }
 
 void T2907V4monitor::SetDevEUI(int64_t Value)
 {
     {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(fStateLock);
         FDevEUI = Value;
     }
     MonMsg(kMsgDevEuiSet,

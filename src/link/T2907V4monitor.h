@@ -1,29 +1,19 @@
 #pragma once
 
 #include "bus/uKVThread.h"
-#include "link/HexImage.h"
+#include "link/DownloadOutcome.h"
+#include "link/DownloadState.h"
 #include "link/LinkReceiver.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class TComport;
-
-// Where the last requested download stands; the companion's download command follows it.
-enum class TDownloadStatus
-{
-    None,          // nothing requested since the link started
-    Requested,     // DownloadFile was called; the thread takes it over at its next turn
-    Loading,       // the file is being read into the image
-    LoadFailed,    // the file could not be read; no download started
-    NothingToSend, // the file held no data inside the image; the next Ready is answered with Idle
-    Sending,       // one block per Ready
-    Finished,      // the device answered the last block with Ready
-    Dropped        // a banner (device restart) dropped it
-};
 
 // The device monitor thread: spots the bootloader's banner in what the device sends, speaks the
 // framed, encrypted link with it, keeps it polled, downloads firmware images into it, and
@@ -39,14 +29,22 @@ enum class TDownloadStatus
 // again at once while frames flow, so a download runs near the line's speed; otherwise it keeps
 // the 20 ms cadence of its base.
 //
-// Threads and locks: `lock` (the monitor's own, distinct from the base's) is owned by this
-// object. It guards the download request (DLFN, DLReq), the download state and image, the HWID
-// and DevEUI, and the bytes handed back to the text side, because the banner reaction may run
-// on the text side's thread. It is held for short copies only: never while publishing, writing
-// to the port or reading a file, and no other lock is taken under it. The receiver's state is
+// Downloads: the outcome of the last requested download (status, progress, the device's Error
+// answers, the file's malformed lines, why it failed) is told by downloadChanged at each change,
+// from the thread that changed it: receivers with a context object on the window thread get it
+// there (queued). A pool that cannot give the device its DevEUI fails the download with the
+// pool's error, and every download requested until the next banner.
+//
+// Threads and locks: fStateLock (the monitor's own, distinct from the base's lock) is owned by
+// this object. It guards the download state and outcome, the HWID and DevEUI, and the bytes
+// handed back to the text side, because the banner reaction may run on the text side's thread.
+// It is held for short copies only: never while publishing, writing to the port, reading a file
+// or telling downloadChanged, and no other lock is taken under it. The receiver's state is
 // atomic (see TLinkReceiver). The port object must outlive the thread: stop the thread first.
-class T2907V4monitor : public TKVThread, private TLinkEvents
+class T2907V4monitor : public QObject, public TKVThread, private TLinkEvents
 {
+    Q_OBJECT
+
 public:
     // Lines and frames are published under this module id; the thread's own queue takes it too.
     static constexpr char kModuleId = 'B';
@@ -62,16 +60,23 @@ public:
     int RxByte(uint8_t b);
     // The link, not the text side, reads the port.
     bool ComActive() const { return fRx.RxState() != 0; }
-    // A byte that framed mode handed back to the text side; it has passed the banner detector
-    // already, so the text side gives it straight to its text handling.
+    // The text side's read, for whoever reads the port while the link is in text mode (the
+    // terminal window's receive pump, the companion): the next byte of text, taken first from
+    // the bytes framed mode handed back, then from the port, where every byte passes the banner
+    // detector (RxByte) first. False when nothing waits, while the link holds the line, and for
+    // the byte that completes the banner (from then on this thread reads the port).
     bool TakeTextByte(uint8_t& b);
 
     // Queues a download of the firmware file fn and returns at once.
     void DownloadFile(const QString& fn);
-    TDownloadStatus DownloadStatus() const { return fStatus.load(); }
+    TDownloadOutcome DownloadOutcome() const;
+    TDownloadStatus DownloadStatus() const { return DownloadOutcome().Status; }
 
     QString HWID() const;
     int64_t DevEUI() const;
+
+signals:
+    void downloadChanged(const TDownloadOutcome& outcome);
 
 protected:
     void Process(bool& Pause) override;
@@ -87,8 +92,14 @@ private:
     void SetHWID(const QString& Value);
     void SetDevEUI(int64_t Value);
     void LoadHexImage(const QString& fn, THexImage& image) const;
+    void StartDownload(const QString& fn, uint64_t linkStarts);
+    void PoolFailed(const QString& error);
+    // Runs change on the download state and outcome under fStateLock, then tells the outcome
+    // when it changed.
+    void ChangeDownload(const std::function<void(TDownloadState&, TDownloadOutcome&)>& change);
     void SendIdleWhenDue(bool& Pause);
     void OnPortInput();
+    bool TakeHandedBack(uint8_t& b);
 
     void LinkBanner() override { StartLink(); }
     void LinkFrame(const QByteArray& payload) override { RxFrame(payload); }
@@ -98,18 +109,13 @@ private:
     TComport* const Com; // owned by the terminal window
     const TAesKey fKey;  // DeviceLinkKey
     TLinkReceiver fRx;
-    std::atomic<TDownloadStatus> fStatus{TDownloadStatus::None};
     qint64 fIdleDue = -1; // tick at which Idle goes out; -1 when none waits (this thread only)
 
-    mutable std::mutex lock; // the monitor's own; see above
-    // Guarded by lock:
-    bool DownloadReq = false; // each Ready is answered with the next block
-    uint32_t DownloadAddr = 0;
-    THexImage fImage; // HexImg, MinAddr, MaxAddr
-    QString fDLFN;
-    QString DLFN;
-    bool fDLReq = false;
-    bool DLReq = false;
+    mutable std::mutex fStateLock; // the monitor's own; see above
+    // Guarded by fStateLock:
+    TDownloadState fDL;
+    TDownloadOutcome fOutcome;
+    QString fLinkError;       // the pool's error since the last banner; fails every download until the next
     uint64_t fLinkStarts = 0; // banners seen; a download loaded across one is dropped
     QString FHWID;
     int64_t FDevEUI = 0;

@@ -1,7 +1,5 @@
 #include "QtPrint.h"
 #include "RecordLog.h"
-#include "support/SimProcess.h"
-#include "support/Wait.h"
 #include "app/DecodeLines.h"
 #include "app/RecordParser.h"
 #include "app/TerminalCore.h"
@@ -9,13 +7,17 @@
 #include "keys/KeyBlock.h"
 #include "serial/uKVUartX.h"
 #include "shared/KvDefaults.h"
+#include "support/SimProcess.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // End to end: kv2907sim on a pseudo-terminal, read through the serial port object.
 
@@ -100,7 +102,7 @@ TEST(DeviceSim, KeyBlockEchoAndReboot)
     core.Initialize();
     core.SetPort(&port);
     core.SetKeySource(&keys);
-    core.TimeOn = false;
+    core.SetTimeOn(false);
     core.Events().SetClientHeight(1000);
     core.Pane(0).text.SetClientHeight(1000);
     core.Pane(1).text.SetClientHeight(1000);

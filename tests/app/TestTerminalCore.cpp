@@ -1,20 +1,19 @@
-#include "PtyPair.h"
 #include "QtPrint.h"
 #include "RecordLog.h"
-#include "app/TerminalColors.h"
 #include "app/TerminalCore.h"
 #include "bus/uKVMessages.h"
-#include "framework/AppIni.h"
+#include "framework/Colors.h"
 #include "framework/KvError.h"
+#include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 #include "support/MockClock.h"
+#include "support/Pty.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace TC = TerminalColors;
 
 namespace {
 
@@ -43,17 +42,14 @@ class TerminalCoreTest : public ::testing::Test
 protected:
     TerminalCoreTest()
     {
-        // Queues live as long as the process and each test starts a fresh settings file: keep
-        // this test's handles apart from earlier tests' queues.
-        static int run = 0;
-        AppIni().WriteInteger("MsgBuffer", "LastHandle", 100000 + 100 * ++run);
         core.Initialize();
         core.Events().SetClientHeight(1000);
         core.Pane(0).text.SetClientHeight(1000);
         core.Pane(1).text.SetClientHeight(1000);
-        core.OnListChanged = [this](int count) { listCounts.append(count); };
+        QObject::connect(&core, &TTerminalCore::listChanged, [this](int count) { listCounts.append(count); });
         busHandle = NewMsgBuffer(QString());
     }
+    ~TerminalCoreTest() override { FreeMsgBuffer(busHandle); }
 
     void Feed(const QByteArray& bytes)
     {
@@ -115,7 +111,7 @@ TEST_F(TerminalCoreTest, EntriesAndChecksumErrorsInTheValueList)
 
 TEST_F(TerminalCoreTest, HwidEntrySendsTheKeyBlock)
 {
-    TPtyPair pty;
+    TPty pty;
     TComport port('T');
     ASSERT_TRUE(port.ConnectDevice(pty.Path(), 115200, 8, 'n'));
     TFakeKeys keys;
@@ -125,25 +121,26 @@ TEST_F(TerminalCoreTest, HwidEntrySendsTheKeyBlock)
     Feed(EntryBytes("HWID_", "2907A1B2C3D4E5F6"));
     EXPECT_EQ(keys.asked, QStringList({"2907A1B2C3D4E5F6"}));
     EXPECT_EQ(Listed(), QStringList({"HWID_=2907A1B2C3D4E5F6 age 0"}));
-    EXPECT_EQ(pty.Received(18), QByteArray("\x01\x10") + keys.block);
+    EXPECT_EQ(pty.Receive(18), QByteArray("\x01\x10") + keys.block);
     const QList<TKVMessageRec> bus = Bus();
     ASSERT_EQ(bus.size(), 1);
     EXPECT_EQ(bus[0].ModID, QChar('A'));
     EXPECT_EQ(bus[0].Code, 0);
     EXPECT_EQ(bus[0].Msg, "Sending keys for HWID = 2907A1B2C3D4E5F6");
-    EXPECT_EQ(bus[0].Color, TC::Green);
+    EXPECT_EQ(bus[0].Color, clGreen);
 
     // The length byte is the block's length modulo 256.
     keys.block = QByteArray(256 + 32, '\x33');
     Feed(EntryBytes("HWID_", "X"));
-    EXPECT_EQ(pty.Received(2 + 288).left(2), QByteArray("\x01\x20"));
+    EXPECT_EQ(pty.Receive(2 + 288).left(2), QByteArray("\x01\x20"));
 
     // The name must match exactly; no keys, nothing sent or shown.
     Feed(EntryBytes("hwid_", "Y"));
     keys.answer = false;
     Feed(EntryBytes("HWID_", "Z"));
     EXPECT_EQ(keys.asked, QStringList({"2907A1B2C3D4E5F6", "X", "Z"}));
-    EXPECT_EQ(pty.Received(1, 100), QByteArray());
+    // The port's writes are done when they return.
+    EXPECT_EQ(pty.Receive(1, 0), QByteArray());
     EXPECT_EQ(Bus().size(), 1); // only the one for X
 }
 
@@ -153,14 +150,14 @@ TEST_F(TerminalCoreTest, ErrorWhileSendingKeysIsAnEventsLine)
     keys.raise = true;
     core.SetKeySource(&keys);
     Feed(EntryBytes("HWID_", "1") + "ok\r");
-    EXPECT_EQ(core.Events().Lines(), (QList<TPaneLine>{{" Error: key server down", TC::Red}}));
+    EXPECT_EQ(core.Events().Lines(), (QList<TPaneLine>{{" Error: key server down", clRed}}));
     EXPECT_EQ(Listed(), QStringList({"HWID_=1 age 0"}));
     EXPECT_TRUE(core.Pane(0).text.Texts().first().startsWith("ok")); // the parser went on
 }
 
 TEST_F(TerminalCoreTest, ChannelsReachTheirPanes)
 {
-    core.TimeOn = false;
+    core.SetTimeOn(false);
     Feed("\xC1\x41\xFE|\r");
     EXPECT_EQ(core.Pane(1).text.Texts(), QStringList({"A~"}));
     EXPECT_EQ(core.Pane(0).text.Texts(), QStringList({"A|", ""}));
@@ -169,7 +166,8 @@ TEST_F(TerminalCoreTest, ChannelsReachTheirPanes)
 TEST_F(TerminalCoreTest, BlobsRedrawTheirPlotOrGoToTheBus)
 {
     QList<std::pair<TPlotKind, int>> drawn;
-    core.OnPlotDrawn = [&](TPlotKind kind, const TPlotDrawing& d) { drawn.append({kind, d.width}); };
+    QObject::connect(&core, &TTerminalCore::plotDrawn,
+                     [&](TPlotKind kind, const TPlotDrawing& d) { drawn.append({kind, d.width}); });
     Feed(BlobBytes(1, QByteArray(7, '\x01')));
     Feed(BlobBytes(6, QByteArray(3, '\x40')));
     core.ResizePlot(TPlotKind::FFT, 300, 150);
@@ -187,60 +185,48 @@ TEST_F(TerminalCoreTest, BlobsRedrawTheirPlotOrGoToTheBus)
     ASSERT_EQ(bus.size(), 1);
     EXPECT_EQ(bus[0].Msg, "Unknown blob type:9 12");
     EXPECT_EQ(bus[0].Code, -1);
-    EXPECT_EQ(bus[0].Color, TC::Red);
+    EXPECT_EQ(bus[0].Color, clRed);
     EXPECT_EQ(drawn.size(), 4);
 }
 
 TEST_F(TerminalCoreTest, BusRecordsInTheEventsPane)
 {
-    PostMsg('B', 7, "frame\r\n", TC::Blue);
-    PostMsg('A', -1, "oops", TC::Red);
+    PostMsg('B', 7, "frame\r\n", clBlue);
+    PostMsg('A', -1, "oops", clRed);
     core.DrainBus();
-    EXPECT_EQ(core.Events().Lines(),
-              (QList<TPaneLine>{{"<< frame|| >>", TC::Blue}, {"<< oops >>", TC::Red}}));
+    EXPECT_EQ(core.Events().Lines(), (QList<TPaneLine>{{"<< frame|| >>", clBlue}, {"<< oops >>", clRed}}));
 
     core.Events().SetClientHeight(119);
     for (int i = 0; i < 20; ++i)
-        PostMsg('B', 0, QString::number(i), TC::Green);
+        PostMsg('B', 0, QString::number(i), clGreen);
     core.DrainBus();
     EXPECT_EQ(core.Events().Lines().size(), 7);
 }
 
-TEST_F(TerminalCoreTest, ReceivePumpAndLinkGate)
+TEST_F(TerminalCoreTest, ReceivePumpReadsTheTextSideThroughTheLink)
 {
-    TPtyPair pty;
+    TPty pty;
     TComport port('P');
     ASSERT_TRUE(port.ConnectDevice(pty.Path(), 115200, 8, 'n'));
     core.SetPort(&port);
-    core.TimeOn = false;
+    core.SetTimeOn(false);
+    TKVThreadPtr<T2907V4monitor> mon = MakeKVThread<T2907V4monitor>(&port);
+    mon->SetActive(true);
+    core.SetLink(mon.get());
 
-    // The link takes the line at the byte that completes its banner; the rest waits for it.
-    bool framed = false;
-    QByteArray seen;
-    core.SetLinkGate({[&] { return framed; },
-                      [&](uint8_t b) {
-                          seen.append(static_cast<char>(b));
-                          framed = seen.endsWith("~KV2907-V4~\r\n");
-                          return framed ? 1 : 0;
-                      }});
-    pty.Send("hi\r\n~KV2907-V4~\r\nframed bytes");
+    // The link takes the line at the byte that completes its banner and answers the device.
+    pty.Send("hi\r\n~KV2907-V4~\r\n");
     ASSERT_TRUE(WaitUntil([&] {
         core.PollSerial();
-        return framed;
+        return mon->ComActive();
     }));
-    EXPECT_EQ(seen, "hi\r\n~KV2907-V4~\r\n");
     // "~K" and "~\r" open no record: each tilde is dropped with the byte after it.
     EXPECT_EQ(core.Pane(0).text.Texts(), QStringList({"hi", "V2907-V4"}));
-    core.PollSerial();
-    EXPECT_EQ(seen.size(), 17);
-    uint8_t b = 0;
-    ASSERT_TRUE(port.Read(b)); // the monitor thread's bytes stay in the port
-    EXPECT_EQ(b, 'f');
+    EXPECT_EQ(pty.Receive(2).left(2), QByteArray("\x08\x0C")); // ConnectAck
 
-    // In text mode every byte goes on; a tall pane is cut back to 120 lines.
+    // Back in text mode every byte goes on; a tall pane is cut back to 120 lines.
+    mon->SetActive(false);
     core.Pane(0).text.SetClientHeight(100000);
-    framed = false;
-    core.SetLinkGate({});
     QByteArray many;
     for (int i = 0; i < 130; ++i)
         many += QByteArray::number(i) + "\r";
@@ -250,30 +236,32 @@ TEST_F(TerminalCoreTest, ReceivePumpAndLinkGate)
         return core.Pane(0).text.Texts().last() == "" && core.Pane(0).text.Texts().size() == 120 &&
                core.Pane(0).text.Texts().at(118) == "129";
     }));
+    core.SetLink(nullptr);
+    mon.reset();
 }
 
 TEST_F(TerminalCoreTest, WritesToTheDevice)
 {
-    TPtyPair pty;
+    TPty pty;
     TComport port('W');
     ASSERT_TRUE(port.ConnectDevice(pty.Path(), 115200, 8, 'n'));
     core.SetPort(&port);
     core.SendLine(1, "ab");
-    EXPECT_EQ(pty.Received(4), QByteArray("\xE1\xE2\x8D\x8A"));
+    EXPECT_EQ(pty.Receive(4), QByteArray("\xE1\xE2\x8D\x8A"));
     core.SendLine(0, "ab");
-    EXPECT_EQ(pty.Received(4), QByteArray("ab\r\n"));
+    EXPECT_EQ(pty.Receive(4), QByteArray("ab\r\n"));
     core.SendKey(1, 'a');
     core.SendKey(0, QChar(0xE9));
-    EXPECT_EQ(pty.Received(2), QByteArray("\xE1\x69"));
+    EXPECT_EQ(pty.Receive(2), QByteArray("\xE1\x69"));
     core.Reboot();
-    EXPECT_EQ(pty.Received(5), QByteArray("|Res|"));
+    EXPECT_EQ(pty.Receive(5), QByteArray("|Res|"));
 
     // Without an open port nothing is written and nothing fails.
     port.Disconnect();
     core.Reboot();
     core.SetPort(nullptr);
     core.SendLine(0, "x");
-    EXPECT_EQ(pty.Received(1, 100), QByteArray());
+    EXPECT_EQ(pty.Receive(1, 0), QByteArray());
 }
 
 TEST_F(TerminalCoreTest, PaneLogging)
@@ -281,7 +269,7 @@ TEST_F(TerminalCoreTest, PaneLogging)
     QTemporaryDir dir;
     const QString file = dir.filePath("mon.txt");
     QFile(file).open(QIODevice::WriteOnly);
-    core.TimeOn = false;
+    core.SetTimeOn(false);
 
     EXPECT_EQ(core.LogOnChanged(0, file, true), (TLogControls{true, true, false}));
     Feed("line one\r\n\x09x\r");

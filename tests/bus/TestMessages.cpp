@@ -153,8 +153,8 @@ TEST_F(Bus, FreeMsgBufferReleasesOneQueue)
     PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("before"), clBlack);
 
     FreeMsgBuffer(gone);
-    FreeMsgBuffer(gone);          // once gone, the handle is unknown
-    FreeMsgBuffer(stays + 1000);  // never registered: changes nothing
+    FreeMsgBuffer(gone);         // once gone, the handle is unknown
+    FreeMsgBuffer(stays + 1000); // never registered: changes nothing
     PostMsg(QLatin1Char('A'), kMsgInfo, QStringLiteral("after"), clBlack);
 
     TKVMessageRec mr;

@@ -1,7 +1,7 @@
-#include "support/DeviceHolder.h"
-#include "support/Pty.h"
 #include "CliRunner.h"
 #include "framework/AppIni.h"
+#include "support/DeviceHolder.h"
+#include "support/Pty.h"
 #include "support/TempProgram.h"
 
 #include <QDir>
@@ -22,7 +22,12 @@ protected:
         EXPECT_TRUE(QFile::link(held.Path(), portDir + QStringLiteral("/com4")));
     }
 
-    QString Expected() const { return QStringLiteral("<none>\nCom2\t%1/com2\nCom5\t%1/com5\n").arg(portDir); }
+    // Each port with its path and the device behind it (a pseudo-terminal has no more to tell).
+    QString Expected() const
+    {
+        return QStringLiteral("<none>\nCom2\t%1/com2\t%2\nCom5\t%1/com5\t%3\n")
+            .arg(portDir, com2.Path(), com5.Path());
+    }
 
     TempProgram program;
     QString portDir = program.Path(QStringLiteral("ports"));
@@ -54,9 +59,9 @@ TEST_F(CmdPorts, TakesThePortFolderFromTheSettings)
             {QStringLiteral("ports"), QStringLiteral("--settings"), ini});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(
-        QString::fromUtf8(p.readAllStandardOutput()),
-        Expected().replace(QStringLiteral("Com5\t"), QStringLiteral("Com4\t%1/com4\nCom5\t").arg(portDir)));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              Expected().replace(QStringLiteral("Com5\t"),
+                                 QStringLiteral("Com4\t%1/com4\t%2\nCom5\t").arg(portDir, held.Path())));
 }
 
 TEST_F(CmdPorts, UnknownArgumentIsAUsageError)

@@ -2,13 +2,16 @@
 #include "support/Wait.h"
 #include "bus/uKVMessages.h"
 #include "cli/CliRunner.h"
+#include "link/DevEUIPool.h"
 #include "link/EhxImages.h"
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 #include "support/TempProgram.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <future>
@@ -93,6 +96,7 @@ TEST_F(DownloadE2E, FullImageAfterRebootArrivesByteForByte)
     const qsizetype last = lines.indexOf("<< 01FC00 >>");
     ASSERT_GT(last, 0);
     EXPECT_EQ(lines.mid(last + 1, 2), (QStringList{"<< Rx: Ready >>", "<< Niet aktief >>"}));
+    EXPECT_EQ(lines.last(), "Download finished: 0 Error answers of the device, 0 loader errors");
     EXPECT_EQ(FlashAfterExit(), Flashed(0, data));
 }
 
@@ -111,12 +115,15 @@ TEST_F(DownloadE2E, SpoiledFramesAreReportedNotAnsweredAndTheDeviceTriesAgain)
     EXPECT_EQ(FlashAfterExit(), Flashed(0x2000, data));
 }
 
+// The download goes on after an Error answer, but its outcome counts it and the companion fails.
 TEST_F(DownloadE2E, DeviceErrorIsShownAndTheDownloadGoesOnWithTheNextBlock)
 {
     const QByteArray data = PatternBytes(0x800);
     ASSERT_TRUE(StartSim({"--boot", "--error-at", "0x200"}));
     const CliRun run = Download(WriteImageFile(0, data));
-    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("Download finished: 1 Error answers of the device, 0 loader errors"))
+        << run.err.toStdString();
 
     const QStringList lines = Lines(run);
     EXPECT_EQ(lines.count("<< Rx: Error >>"), 1);
@@ -125,6 +132,37 @@ TEST_F(DownloadE2E, DeviceErrorIsShownAndTheDownloadGoesOnWithTheNextBlock)
     QByteArray expected = Flashed(0, data);
     expected.replace(0x200, 0x200, QByteArray(0x200, '\xFF')); // the device did not take that one
     EXPECT_EQ(FlashAfterExit(), expected);
+}
+
+// Malformed lines of the firmware file are loader errors: the rest is written, and the companion
+// fails with the count.
+TEST_F(DownloadE2E, LoaderErrorsMakeTheDownloadFail)
+{
+    const QByteArray data = PatternBytes(0x400);
+    ASSERT_TRUE(StartSim({"--boot"}));
+    const QString fw = WriteFile(files, QStringLiteral("fw.ehx"), EhxFor(0x1000, data) + ":00GARBAGE\r\n");
+    const CliRun run = Download(fw);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains("Download finished: 0 Error answers of the device, 1 loader errors"))
+        << run.err.toStdString();
+    EXPECT_EQ(FlashAfterExit(), Flashed(0x1000, data));
+}
+
+// A pool that cannot give the device its DevEUI ends the download with the pool's error at
+// once, not with a time-out.
+TEST_F(DownloadE2E, CorruptPoolEndsTheDownloadWithItsError)
+{
+    QFile pool(DevEUIFileName());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pool).absolutePath()));
+    ASSERT_TRUE(pool.open(QIODevice::WriteOnly));
+    pool.write("Next=NOT-HEX\r\n");
+    pool.close();
+    ASSERT_TRUE(StartSim({"--boot"}));
+    const CliRun run = Download(WriteImageFile(0, PatternBytes(0x400)), {"--timeout", "60"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(run.err.contains("time-out")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("NOT-HEX")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("NOT-HEX")) << run.out.toStdString(); // the red line too
 }
 
 TEST_F(DownloadE2E, BannerDropsTheDownloadAndTheCompanionStartsItAgain)
@@ -217,16 +255,8 @@ TEST(DownloadE2EText, DeviceReturningToTextBringsTheHostBackToTextMode)
         bool framed = false;
         const auto pump = [&] {
             uint8_t b;
-            while (!mon->ComActive()) {
-                if (mon->TakeTextByte(b)) {
-                    text += char(b);
-                } else if (port.Read(b)) {
-                    if (mon->RxByte(b) == 0)
-                        text += char(b);
-                } else {
-                    break;
-                }
-            }
+            while (mon->TakeTextByte(b))
+                text += char(b);
             framed = framed || mon->ComActive();
             return framed && !mon->ComActive() && text.contains("HWID_");
         };

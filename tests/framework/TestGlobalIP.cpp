@@ -1,10 +1,12 @@
-#include "TestWait.h"
 #include "framework/AppIni.h"
 #include "framework/DayCount.h"
 #include "framework/GetGlobalIP.h"
+#include "framework/HttpClient.h"
+#include "framework/KvError.h"
 #include "framework/TimeServer.h"
 #include "support/MockClock.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,8 +19,9 @@
 
 namespace {
 
-// The public-IP web service, on a free loopback port. It reads requests byte for byte, so the
-// test sees the user agent exactly as sent (HTTP servers trim the space it ends in).
+// The public-IP web service, on a free loopback port, answering "203.0.113.7". It reads requests
+// byte for byte, so the test sees the user agent exactly as sent (HTTP servers trim the space it
+// ends in).
 class IpService
 {
 public:
@@ -42,12 +45,6 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastRequest;
     }
-    void Answer(int status, QByteArray body)
-    {
-        std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = std::move(body);
-    }
 
 private:
     void Serve(std::promise<quint16>& bound)
@@ -62,16 +59,12 @@ private:
             QByteArray request;
             while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(5000))
                 request += socket->readAll();
-            QByteArray reply;
             {
                 std::lock_guard lock(m_mutex);
                 m_lastRequest = request;
-                reply = "HTTP/1.1 " + QByteArray::number(m_status) +
-                        " X\r\nContent-Length: " + QByteArray::number(m_body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + m_body;
             }
             ++m_requests;
-            socket->write(reply);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 11\r\nConnection: close\r\n\r\n203.0.113.7");
             socket->waitForBytesWritten(5000);
             socket->disconnectFromHost();
             if (socket->state() != QAbstractSocket::UnconnectedState)
@@ -83,10 +76,48 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
-    std::mutex m_mutex; // guards the answer and the last request
+    std::mutex m_mutex; // guards the last request
+    QByteArray m_lastRequest;
+};
+
+// The service behind the client seam: answers as told, and fails for an error status as the
+// libcurl client does.
+class TIpServiceClient : public THttpClient
+{
+public:
+    int Requests() const { return m_requests.load(); }
+    QString LastUrl()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastUrl;
+    }
+    void Answer(int status, QByteArray body)
+    {
+        std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = std::move(body);
+    }
+
+    THttpReply Get(const QString& url, int) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastUrl = url;
+        ++m_requests;
+        if (m_status >= 400)
+            RaiseError(QStringLiteral("The requested URL returned error: %1").arg(m_status));
+        return THttpReply{m_status, m_body};
+    }
+    THttpReply Post(const QString&, const QByteArray&, const QString&, int, int) override
+    {
+        RaiseError(QStringLiteral("the lookup never posts"));
+    }
+
+private:
+    std::atomic<int> m_requests{0};
+    std::mutex m_mutex; // guards the answer and the last URL
     int m_status = 200;
     QByteArray m_body = "203.0.113.7";
-    QByteArray m_lastRequest;
+    QString m_lastUrl;
 };
 
 class GlobalIPTest : public ::testing::Test
@@ -94,17 +125,24 @@ class GlobalIPTest : public ::testing::Test
 protected:
     GlobalIPTest()
     {
-        for (const char* proxy :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(proxy);
         ResetServerClockOffset();
         ClearGlobalIPStop();
-        AppIni().WriteString("sys", "globalIPServer", service.Url());
+        SetGlobalIPHttpClient(service);
+        AppIni().WriteString("sys", "globalIPServer", "http://ip.example/");
     }
     ~GlobalIPTest() override
     {
         SetGlobalIPStop(); // before the clock and the settings go
         ClearGlobalIPStop();
+        SetGlobalIPHttpClient(nullptr);
+    }
+
+    // Waits until the lookup thread has looked at the clock and gone to rest twice more, so it
+    // has seen the current time at least once.
+    bool LookupRested()
+    {
+        const int rests = clock.Rests();
+        return WaitUntil([&] { return clock.Rests() >= rests + 2; });
     }
 
     QString Stored() { return AppIni().ReadString("sys", "globalIP", "(none)"); }
@@ -116,19 +154,26 @@ protected:
 
     TempProgram program;
     MockClock clock;
-    IpService service;
+    std::shared_ptr<TIpServiceClient> service = std::make_shared<TIpServiceClient>();
 };
 
 constexpr qint64 kMinute = 60000;
 
 } // namespace
 
+// Through libcurl to a service on loopback.
 TEST_F(GlobalIPTest, ALookupStoresTheAnswerAndSendsTheUserAgent)
 {
+    for (const char* proxy :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(proxy);
+    IpService real;
+    SetGlobalIPHttpClient(nullptr);
+    AppIni().WriteString("sys", "globalIPServer", real.Url());
     EXPECT_EQ(GlobalIP(), "");
     ASSERT_TRUE(WaitForGlobalIPLookup(10000));
-    EXPECT_EQ(service.Requests(), 1);
-    const QByteArray request = service.LastRequest();
+    EXPECT_EQ(real.Requests(), 1);
+    const QByteArray request = real.LastRequest();
     EXPECT_TRUE(request.startsWith("GET /json/WhatIsMyIP HTTP/1.1\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains(
         "\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0 \r\n"))
@@ -143,40 +188,41 @@ TEST_F(GlobalIPTest, NoLookupUntilTheHourSinceTheLastOneIsOver)
     AppIni().WriteString("sys", "globalIP", "198.51.100.1");
     SetLastAttempt(10 * kMinute); // by an earlier run
     EXPECT_EQ(GlobalIP(), "198.51.100.1");
-    QThread::msleep(300); // a few of the thread's 100 ms polls
-    EXPECT_EQ(service.Requests(), 0);
+    ASSERT_TRUE(LookupRested());
+    EXPECT_EQ(service->Requests(), 0);
 
     clock.Advance(50 * kMinute);
     ASSERT_TRUE(WaitForGlobalIPLookup(10000));
-    EXPECT_EQ(service.Requests(), 1);
+    EXPECT_EQ(service->Requests(), 1);
+    EXPECT_EQ(service->LastUrl(), "http://ip.example/json/WhatIsMyIP");
     EXPECT_EQ(Stored(), "203.0.113.7");
 }
 
 TEST_F(GlobalIPTest, AFailedLookupKeepsTheAddressAndWaitsAnotherHour)
 {
     AppIni().WriteString("sys", "globalIP", "198.51.100.1");
-    service.Answer(503, "busy");
+    service->Answer(503, "busy");
     EXPECT_EQ(GlobalIP(), "198.51.100.1");
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service->Requests() == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return qAbs(StoredAttempt() - DateTimeToDays(ServerNow())) < 1e-8; }));
     EXPECT_EQ(Stored(), "198.51.100.1");
 
-    service.Answer(200, "203.0.113.8");
+    service->Answer(200, "203.0.113.8");
     clock.Advance(59 * kMinute);
-    QThread::msleep(300);
-    EXPECT_EQ(service.Requests(), 1);
+    ASSERT_TRUE(LookupRested());
+    EXPECT_EQ(service->Requests(), 1);
     clock.Advance(kMinute);
     ASSERT_TRUE(WaitForGlobalIPLookup(10000));
-    EXPECT_EQ(service.Requests(), 2);
+    EXPECT_EQ(service->Requests(), 2);
     EXPECT_EQ(Stored(), "203.0.113.8");
 }
 
 TEST_F(GlobalIPTest, ABodyThatWouldBreakTheSettingsIsNotStored)
 {
     AppIni().WriteString("sys", "globalIP", "198.51.100.1");
-    service.Answer(200, "203.0.113.9\r\n[KeysTool]\r\nPwd=x");
+    service->Answer(200, "203.0.113.9\r\n[KeysTool]\r\nPwd=x");
     GlobalIP();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service->Requests() == 1; }));
     SetGlobalIPStop();
     EXPECT_EQ(Stored(), "198.51.100.1");
     EXPECT_FALSE(AppIni().SectionExists("KeysTool"));

@@ -90,7 +90,7 @@ TEST_F(KeysToolCore, CreationWritesTheUrlsBackAndKeepsThePasswordOutOfTheIni)
     EXPECT_FALSE(AppIni().ValueExists(QStringLiteral("KeysTool"), QStringLiteral("Pwd")));
     EXPECT_EQ(TCredentials().Read(Secrets::KeysToolPwd), QStringLiteral("654321"));
     EXPECT_EQ(AppIni().ReadString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), QString()),
-              c.KeyserverURL1);
+              c.KeyserverURL1());
     EXPECT_TRUE(AppIni().ValueExists(QStringLiteral("KeysTool"), QStringLiteral("URL2")));
     EXPECT_EQ(c.AppEUIList(), QStringList{QStringLiteral("0000000000000000")});
     EXPECT_EQ(c.Companies(), QStringList{QStringLiteral("Norv")});
@@ -147,11 +147,11 @@ TEST_F(KeysToolCore, GetNorvKeysChecksBeforeAsking)
                  {QStringLiteral("000000000000000G"), QStringLiteral("Invalid AppEUI: not a hex number")}};
     for (const auto& k : cases) {
         log.Clear();
-        c.productionDataOK = true;
-        c.appEuiText = k.appEui;
+        c.SetProductionDataOK(true);
+        c.SetAppEuiText(k.appEui);
         EXPECT_FALSE(c.GetNorvKeys_(QStringLiteral("HW"), buf));
         EXPECT_EQ(log.Texts(), QStringList{k.message});
-        EXPECT_FALSE(c.productionDataOK);
+        EXPECT_FALSE(c.ProductionDataOK());
         // The next HWID then finds the box cleared.
         log.Clear();
         EXPECT_FALSE(c.GetNorvKeys_(QStringLiteral("HW"), buf));
@@ -164,12 +164,12 @@ TEST_F(KeysToolCore, GetNorvKeysChecksBeforeAsking)
 TEST_F(KeysToolCore, GetNorvKeysSendsTheWindowsChoices)
 {
     TKeysToolCore& c = LoggedIn();
-    c.productionDataOK = true;
-    c.appEuiText = QStringLiteral("70b3d57ed0000001");
+    c.SetProductionDataOK(true);
+    c.SetAppEuiText(QStringLiteral("70b3d57ed0000001"));
     c.Claims().Click(TClaim::LoRaOTAA, true);
     c.Claims().Click(TClaim::Sigfox, true);
-    c.defEMail = QStringLiteral("a.b@c");
-    c.selectedCompany = QStringLiteral("KV 100%");
+    c.SetDefaults(QStringLiteral("a.b@c"), c.DefRemarks());
+    c.SetSelectedCompany(QStringLiteral("KV 100%"));
     server->replies = {"a=2\tb=1\tc=2\td=4\te=0102030405060708090A0B"};
     QByteArray buf;
     ASSERT_TRUE(c.GetNorvKeys_(QStringLiteral("HW 1"), buf));
@@ -187,7 +187,7 @@ TEST_F(KeysToolCore, GetNorvKeysSendsTheWindowsChoices)
 TEST_F(KeysToolCore, KeyDataEdgeCases)
 {
     TKeysToolCore& c = LoggedIn();
-    c.productionDataOK = true;
+    c.SetProductionDataOK(true);
     const struct
     {
         QByteArray reply;
@@ -213,13 +213,13 @@ TEST_F(KeysToolCore, KeyDataEdgeCases)
 TEST_F(KeysToolCore, FailedKeyRequestKeepsTheProductionBox)
 {
     TKeysToolCore& c = LoggedIn();
-    c.productionDataOK = true;
+    c.SetProductionDataOK(true);
     QString status;
     QObject::connect(&c, &TKeysToolCore::statusChanged, [&](const QString& t, uint32_t) { status = t; });
     server->replies.clear();
     QByteArray buf;
     EXPECT_FALSE(c.GetNorvKeys_(QStringLiteral("HW"), buf));
-    EXPECT_TRUE(c.productionDataOK);
+    EXPECT_TRUE(c.ProductionDataOK());
     EXPECT_EQ(status, QStringLiteral("ERR nothing scripted"));
 }
 
@@ -246,7 +246,7 @@ TEST_F(KeysToolCore, AppEUIHistory)
     const QStringList saved = c.AppEUIList();
     TKeysToolCore& again = Core();
     EXPECT_EQ(again.AppEUIList(), saved);
-    EXPECT_EQ(again.appEuiText, saved.first());
+    EXPECT_EQ(again.AppEuiText(), saved.first());
 }
 
 TEST_F(KeysToolCore, SelectedCompanyIsSaved)
@@ -280,5 +280,5 @@ TEST_F(KeysToolCore, ListenerFollowsItsSettings)
     core->Initialize(true);
     EXPECT_FALSE(core->active());
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].colour, KeysColours::Red);
+    EXPECT_EQ(log.Lines()[0].colour, clRed);
 }

@@ -1,15 +1,15 @@
 // The keys tool's core against kv2907keysrv on a free loopback port.
-#include "KeySrvProcess.h"
 #include "LogLines.h"
 #include "framework/AppIni.h"
 #include "framework/Credentials.h"
+#include "framework/CurlHttpClient.h"
 #include "framework/GetGlobalIP.h"
 #include "keys/ClientKeys.h"
-#include "keys/CurlHttpClient.h"
 #include "keys/KeysToolCore.h"
 #include "keys/SvrCommand.h"
 #include "link/AesBlock.h"
 #include "link/Crc32.h"
+#include "support/KeySrvProcess.h"
 #include "support/TempProgram.h"
 
 #include <QFile>
@@ -86,8 +86,7 @@ protected:
         core->SetLog(log.Sink());
         core->Create();
         core->Initialize(false);
-        core->company = QStringLiteral("Norv");
-        core->user = QStringLiteral("tester");
+        core->SetAccount(QStringLiteral("Norv"), QStringLiteral("tester"));
         return *core;
     }
 
@@ -122,7 +121,7 @@ TEST_F(KeysToolE2E, LoginReadsTheCounters)
     EXPECT_FALSE(c.Claims().Enabled(TClaim::LoRaOTAA)); // none left
     EXPECT_TRUE(c.Claims().Enabled(TClaim::Sigfox));
     EXPECT_TRUE(c.Claims().Enabled(TClaim::LoRaABPPool));
-    EXPECT_EQ(statuses, QStringList(2, QStringLiteral("OK") + QString::number(KeysColours::Green)));
+    EXPECT_EQ(statuses, QStringList(2, QStringLiteral("OK") + QString::number(clGreen)));
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -134,7 +133,7 @@ TEST_F(KeysToolE2E, RefusedLoginLeavesTheToolDisconnected)
     EXPECT_FALSE(c.Connected());
     EXPECT_EQ(c.Token(), 0u);
     // Before a login GetNorvKeys_ gives nothing and says nothing.
-    c.productionDataOK = true;
+    c.SetProductionDataOK(true);
     QByteArray buf;
     EXPECT_FALSE(c.GetNorvKeys_(QStringLiteral("HW1"), buf));
     EXPECT_TRUE(buf.isEmpty());
@@ -147,9 +146,9 @@ TEST_F(KeysToolE2E, GetKeysReturnsTheKeyBlockTheServerIssued)
     TKeysToolCore& c = Core();
     c.CheckLogin();
     ASSERT_TRUE(c.Connected());
-    c.productionDataOK = true;
+    c.SetProductionDataOK(true);
     c.Claims().Click(TClaim::Sigfox, true);
-    c.selectedCompany = QStringLiteral("A%B");
+    c.SetSelectedCompany(QStringLiteral("A%B"));
     QByteArray buf;
     ASSERT_TRUE(c.GetNorvKeys_(QStringLiteral("HW.0042"), buf));
 
@@ -175,7 +174,7 @@ TEST_F(KeysToolE2E, GetKeysReturnsTheKeyBlockTheServerIssued)
     // The logged reply masks the key data.
     const std::vector<TLogLine> lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].colour, KeysColours::Green);
+    EXPECT_EQ(lines[0].colour, clGreen);
     EXPECT_TRUE(lines[0].text.contains(QStringLiteral("e=********")));
     EXPECT_FALSE(lines[0].text.contains(issued.value(QStringLiteral("key")), Qt::CaseInsensitive));
 }
@@ -183,7 +182,7 @@ TEST_F(KeysToolE2E, GetKeysReturnsTheKeyBlockTheServerIssued)
 TEST_F(KeysToolE2E, UnreachableServerShowsTheClientsError)
 {
     TKeysToolCore& c = Core();
-    c.KeyserverURL1 = QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
+    c.SetKeyserverURLs(QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()), c.KeyserverURL2());
     QString status;
     uint32_t colour = 0;
     QObject::connect(&c, &TKeysToolCore::statusChanged, [&](const QString& t, uint32_t k) {
@@ -192,7 +191,7 @@ TEST_F(KeysToolE2E, UnreachableServerShowsTheClientsError)
     });
     c.CheckLogin();
     EXPECT_FALSE(c.Connected());
-    EXPECT_EQ(colour, KeysColours::Red);
+    EXPECT_EQ(colour, clRed);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, status);
     EXPECT_TRUE(status.contains(QStringLiteral("onnect"))) << status.toStdString();
@@ -252,7 +251,7 @@ TEST_F(KeysToolE2E, BadSvrCommLoginAndUnknownCommand)
     ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().back().code, -3);
     EXPECT_EQ(log.Lines().back().text, QStringLiteral("SvrComm Invalid Login login refused"));
-    EXPECT_EQ(log.Lines().back().colour, KeysColours::Red);
+    EXPECT_EQ(log.Lines().back().colour, clRed);
     EXPECT_TRUE(c.Companies().isEmpty());
 
     TCredentials().Write(Secrets::SvrCommPassword, QString::fromLatin1(KeySvrDefaults::SvrCommPassword));
@@ -275,7 +274,7 @@ TEST_F(KeysToolE2E, UnreachableSvrCommGivesOneErrorLine)
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(
         log.Lines()[0].text.startsWith(QStringLiteral("Error on \"") + address + QStringLiteral("\". \r\n")));
-    EXPECT_EQ(log.Lines()[0].colour, KeysColours::Red);
+    EXPECT_EQ(log.Lines()[0].colour, clRed);
     EXPECT_TRUE(c.Companies().isEmpty());
 }
 

@@ -3,10 +3,11 @@
 #include "bus/BusWatch.h"
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
-#include "support/Pty.h"
 #include "serial/uKVUartX.h"
 #include "support/MockClock.h"
+#include "support/Pty.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,31 +50,19 @@ protected:
     void PumpText()
     {
         uint8_t b;
-        while (!mon->ComActive()) {
-            if (mon->TakeTextByte(b)) {
-                text += char(b);
-                continue;
-            }
-            if (!port.Read(b))
-                break;
-            if (mon->RxByte(b) == 0)
-                text += char(b);
-        }
+        while (mon->TakeTextByte(b))
+            text += char(b);
     }
 
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            PumpText();
-            bus.Drain();
-            if (done())
-                return true;
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QThread::msleep(1);
-        }
+        return WaitUntil(
+            [&] {
+                PumpText();
+                bus.Drain();
+                return done();
+            },
+            timeoutMs);
     }
 
     bool Published(const QString& msg, int timeoutMs = 5000)
@@ -101,7 +90,14 @@ protected:
         return DecodeHostFrame(head + Receive((n + 6 + 15) / 16 * 16, timeoutMs));
     }
 
-    bool NothingSent(int waitMs = 60) { return received.isEmpty() && Receive(1, waitMs).isEmpty(); }
+    // The thread has taken a whole turn since the call (it rested twice: its writes have reached
+    // the terminal) and wrote nothing.
+    bool NothingSent()
+    {
+        const int rests = clock.Rests();
+        return WaitUntil([&] { return clock.Rests() >= rests + 2; }) && received.isEmpty() &&
+               Receive(1, 0).isEmpty();
+    }
 
     // Active, banner seen, ConnectAck received.
     void Connect()

@@ -1,13 +1,18 @@
 #pragma once
 
-#include "framework/HttpGet.h" // THttpReply
-
 #include <QByteArray>
 #include <QString>
 
-// The blocking HTTP client of the key-server channels. A connection failure, a time-out, an error
-// status (400 and above) or a body beyond the client's cap raises KvError with the client's text.
-// Tests hand in clients of their own to inject failures.
+struct THttpReply
+{
+    long status = 0;
+    QByteArray body;
+};
+
+// The blocking HTTP client of the program (the key-server channels, the public-IP lookup). A
+// connection failure, a time-out, an error status (400 and above), an abandoned request or a body
+// beyond the client's cap raises KvError with the client's text. Tests hand in clients of their
+// own to script answers and inject failures.
 class THttpClient
 {
 public:

@@ -1,0 +1,31 @@
+#include "link/DownloadOutcome.h"
+
+QString DownloadOutcomeText(const TDownloadOutcome& outcome)
+{
+    QString state;
+    switch (outcome.Status) {
+    case TDownloadStatus::Finished:
+        state = QStringLiteral("finished");
+        break;
+    case TDownloadStatus::None:
+    case TDownloadStatus::Requested:
+    case TDownloadStatus::Loading:
+    case TDownloadStatus::Sending:
+        state = QStringLiteral("not finished");
+        break;
+    case TDownloadStatus::NothingToSend:
+        state = QStringLiteral("had nothing to send");
+        break;
+    case TDownloadStatus::Dropped:
+        state = QStringLiteral("dropped by a device restart");
+        break;
+    case TDownloadStatus::LoadFailed:
+    case TDownloadStatus::Failed:
+        state = QStringLiteral("failed: ") + outcome.Error;
+        break;
+    }
+    return QStringLiteral("Download %1: %2 Error answers of the device, %3 loader errors")
+        .arg(state)
+        .arg(outcome.DeviceErrors)
+        .arg(outcome.LoaderErrors);
+}
