@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         last = text;
     });
     FuzzEnv::Require(image.HexImg.size() == static_cast<qsizetype>(kHexImageSize), "image keeps its size");
-    FuzzEnv::Require(image.MaxAddr == 0 || (image.MinAddr < image.MaxAddr && image.MaxAddr <= kHexImageSize),
-                     "loaded range inside the image");
+    FuzzEnv::Require(image.MaxAddr == 0 || (image.MinAddr <= image.MaxAddr && image.MaxAddr <= kHexImageSize),
+                     "loaded range inside the image"); // a record of no bytes gives an empty range
     // Errors past the bound are only counted; every end-of-file record (11 characters) is a line.
     FuzzEnv::Require(static_cast<size_t>(published) <= kMaxPublishedHexErrors + 1 + size / 11 + 2,
                      "no flood of lines");

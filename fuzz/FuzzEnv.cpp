@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,11 @@ void Init()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
-    g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kvfuzz-XXXXXX"));
+    // In memory where the system has a place for it: the settings store syncs every write to
+    // disk, and a disk busy with other work would make an input look slow.
+    const QString base =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    g_dir = new QTemporaryDir(base + QStringLiteral("/kvfuzz-XXXXXX"));
     if (!g_dir->isValid()) {
         std::fprintf(stderr, "kvfuzz: no temporary folder\n");
         std::abort();

@@ -5,7 +5,9 @@
 #include "framework/MessageBoxHook.h"
 #include "framework/RuntimeDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 #include <atomic>
@@ -81,9 +83,29 @@ bool WaitForLock(int fd)
 
 } // namespace
 
+QString RealPath(const QString& fileName)
+{
+    // The deepest part of the path that exists is resolved (symbolic links, "." and ".."); the
+    // rest, not made yet, follows as given.
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    QString head = absolute;
+    QString tail;
+    while (!head.isEmpty()) {
+        const QString real = QFileInfo(head).canonicalFilePath();
+        if (!real.isEmpty())
+            return tail.isEmpty() ? real : QDir(real).filePath(tail);
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        tail = tail.isEmpty() ? head.mid(slash + 1) : head.mid(slash + 1) + QLatin1Char('/') + tail;
+        head = head.left(slash);
+    }
+    return QDir::cleanPath(absolute);
+}
+
 QString LockName(const QString& fileName)
 {
-    return QStringLiteral("Mutex_") + CleanName(fileName).right(250);
+    return QStringLiteral("Mutex_") + CleanName(RealPath(fileName)).right(250);
 }
 
 TLockHandle FileLock(const QString& fileName)

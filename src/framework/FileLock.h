@@ -15,7 +15,12 @@ struct TLockHandle
     Qt::HANDLE owner = nullptr;
 };
 
-// "Mutex_" + CleanName of the path exactly as given, shortened at the front to 250 characters.
+// The path as the system finds the file: absolute, with symbolic links, "." and ".." of its
+// existing part resolved, so every way of naming one file gives one path.
+QString RealPath(const QString& fileName);
+
+// "Mutex_" + CleanName of the file's RealPath, shortened at the front to 250 characters. Two
+// paths to one file (a symbolic link to the data folder, say) share one lock.
 QString LockName(const QString& fileName);
 
 // Raises "CreateMutex mislukt" when the lock file cannot be made (its folder refused, for one) and

@@ -1,5 +1,6 @@
 #include "framework/LockedTextFile.h"
 
+#include "framework/BoundedRead.h"
 #include "framework/FileLock.h"
 #include "framework/KvError.h"
 #include "framework/TextFileCodec.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcLockedText, "kv.lockedtext", QtWarningMsg)
@@ -52,14 +54,6 @@ QString JoinLines(const QStringList& lines)
     return text;
 }
 
-QByteArray ReadWhole(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
-    return file.readAll();
-}
-
 // DOS file times count in two-second steps.
 qint64 DosStep(const QDateTime& time)
 {
@@ -81,18 +75,32 @@ void SetModificationTime(const QString& fileName, qint64 msecsSinceEpoch)
 
 bool SaveIfChanged(const QString& fileName, const QStringList& list)
 {
-    const QFileInfo before(fileName);
-    TTextFileEncoding encoding = TTextFileEncoding::Utf8;
-    QStringList current;
-    if (before.exists()) {
-        const QByteArray bytes = ReadWhole(fileName);
-        encoding = DetectTextFileEncoding(bytes);
-        current = SplitLines(DecodeTextFile(bytes));
-    }
+    const TLockedText current = ReadLockedText(fileName);
     const QString text = JoinLines(list);
-    if (JoinLines(current) == text)
+    if (JoinLines(SplitLines(current.text)) == text)
         return false;
+    WriteLockedText(fileName, text, current.encoding);
+    return true;
+}
 
+} // namespace
+
+TLockedText ReadLockedText(const QString& fileName)
+{
+    TLockedText read;
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
+        return read;
+    TReadBounds bounds;
+    bounds.maxBytes = kMaxLockedTextSize;
+    const QByteArray bytes = ReadFileBounded(fileName, QStringLiteral("file"), bounds);
+    read.text = DecodeTextFile(bytes, &read.encoding);
+    read.exists = true;
+    return read;
+}
+
+void WriteLockedText(const QString& fileName, const QString& text, TTextFileEncoding encoding)
+{
+    const QFileInfo before(fileName);
     const bool existed = before.exists();
     const qint64 noted = existed ? DosStep(before.lastModified()) : 0;
     QSaveFile file(fileName);
@@ -102,43 +110,34 @@ bool SaveIfChanged(const QString& fileName, const QStringList& list)
         RaiseError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     if (existed && DosStep(QFileInfo(fileName).lastModified()) == noted)
         SetModificationTime(fileName, (noted + 1) * 2000);
-    return true;
 }
-
-} // namespace
 
 void LockAndLoad(const QString& fileName, QStringList& list)
 {
-    try {
-        if (!QFileInfo::exists(fileName)) {
-            list.clear();
-            return;
-        }
-        for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
-            try {
-                const TLockHandle handle = FileLock(fileName);
-                try {
-                    // Gone since the check above: the same as missing.
-                    if (QFileInfo::exists(fileName))
-                        list = SplitLines(DecodeTextFile(ReadWhole(fileName)));
-                    else
-                        list.clear();
-                } catch (...) {
-                    FileUnlock(handle);
-                    throw;
-                }
-                FileUnlock(handle);
-                return;
-            } catch (const KvError& e) {
-                qCDebug(lcLockedText).noquote() << e.message();
-                QThread::msleep(static_cast<unsigned long>(g_retryPauseMs.load()));
-            }
-        }
-        RaiseError(QStringLiteral("Lock Fout in LockAndLoad()"));
-    } catch (const KvError& e) {
-        qCWarning(lcLockedText).noquote() << fileName << e.message();
-        RaiseError(QStringLiteral("Fout in LockAndLoad()"));
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) {
+        list.clear();
+        return;
     }
+    for (int attempt = 0; attempt < kLoadAttempts; ++attempt) {
+        std::optional<TFileLockGuard> lock;
+        try {
+            lock.emplace(fileName);
+        } catch (const KvError& e) {
+            qCDebug(lcLockedText).noquote() << e.message();
+            QThread::msleep(static_cast<unsigned long>(g_retryPauseMs.load()));
+            continue;
+        }
+        try {
+            // Gone since the check above: the same as missing.
+            list = SplitLines(ReadLockedText(fileName).text);
+            return;
+        } catch (const KvError& e) {
+            qCWarning(lcLockedText).noquote() << fileName << e.message();
+            RaiseError(QStringLiteral("Fout in LockAndLoad(): ") + e.message());
+        }
+    }
+    qCWarning(lcLockedText).noquote() << fileName << "Lock Fout in LockAndLoad()";
+    RaiseError(QStringLiteral("Fout in LockAndLoad()"));
 }
 
 bool LockAndSave(const QString& fileName, const QStringList& list)

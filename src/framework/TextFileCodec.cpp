@@ -4,22 +4,29 @@
 
 #include <QStringDecoder>
 
-QString DecodeTextFile(const QByteArray& bytes)
+QString DecodeTextFile(const QByteArray& bytes, TTextFileEncoding* found)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringConverter::Utf16LE);
-        return dec(bytes.mid(2));
+    TTextFileEncoding unused;
+    TTextFileEncoding& encoding = found ? *found : unused;
+    const QByteArrayView view(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = TTextFileEncoding::Utf8Bom;
+        return QString::fromUtf8(view.sliced(3));
     }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringConverter::Utf16BE);
-        return dec(bytes.mid(2));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        encoding = le ? TTextFileEncoding::Utf16LE : TTextFileEncoding::Utf16BE;
+        QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return dec(view.sliced(2));
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
+        encoding = TTextFileEncoding::Utf8;
         return text;
+    }
+    encoding = TTextFileEncoding::Ansi;
+    text.clear();
     return AnsiToString(bytes);
 }
 

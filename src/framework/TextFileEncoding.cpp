@@ -1,21 +1,15 @@
 #include "framework/TextFileEncoding.h"
 
 #include "framework/Ansi.h"
+#include "framework/TextFileCodec.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 TTextFileEncoding DetectTextFileEncoding(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return TTextFileEncoding::Utf8Bom;
-    if (bytes.startsWith("\xFF\xFE"))
-        return TTextFileEncoding::Utf16LE;
-    if (bytes.startsWith("\xFE\xFF"))
-        return TTextFileEncoding::Utf16BE;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = utf8(bytes); // decoding happens on conversion to QString
-    return utf8.hasError() ? TTextFileEncoding::Ansi : TTextFileEncoding::Utf8;
+    TTextFileEncoding found = TTextFileEncoding::Utf8;
+    DecodeTextFile(bytes, &found);
+    return found;
 }
 
 QByteArray EncodeTextFileAs(const QString& text, TTextFileEncoding encoding)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/Colors.h" // the colours of log lines
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -9,9 +11,3 @@
 // message bus; tests collect them. Called on the thread that logs (the listener's connection
 // threads too), so a sink must be thread-safe.
 using TKeysLog = std::function<void(int32_t code, const QString& text, uint32_t colour)>;
-
-namespace KeysColours {
-inline constexpr uint32_t Red = 0x0000FF;
-inline constexpr uint32_t Green = 0x008000;
-inline constexpr uint32_t Maroon = 0x000080;
-} // namespace KeysColours

@@ -5,8 +5,9 @@
 #include "framework/LockedTextFile.h"
 #include "framework/NumberText.h"
 #include "framework/ProgramPath.h"
+#include "framework/TextFileEncoding.h"
 
-#include <QStringList>
+#include <cstdint>
 
 namespace {
 
@@ -15,23 +16,37 @@ const QString kNext = QStringLiteral("Next");
 // The seed of an empty pool (14 digits, as the first pool files were written).
 const QString kSeedLine = QStringLiteral("Next=59AC000014FFFF");
 
-// Index of the first line named name (the text before its first "="), or -1.
-qsizetype FindLine(const QStringList& lines, const QString& name)
+// One line of the pool's text, found without splitting the whole text into lines, so a large
+// pool takes little more memory than its text.
+struct TPoolLine
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype eq = lines.at(i).indexOf('=');
-        if (eq >= 0 && QStringView(lines.at(i)).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    qsizetype start = -1; // offset of the line; -1 when there is no such line
+    qsizetype length = 0; // without its line end
+};
+
+// The first line named name (the text before its first "="), lines ending at CR LF, LF or CR.
+TPoolLine FindLine(const QString& text, const QString& name)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != '\r' && text.at(end) != '\n')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        const qsizetype eq = line.indexOf('=');
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return TPoolLine{start, end - start};
+        start = end + (end + 1 < text.size() && text.at(end) == '\r' && text.at(end + 1) == '\n' ? 2 : 1);
     }
-    return -1;
+    return TPoolLine{};
 }
 
-QString ValueOf(const QStringList& lines, qsizetype index)
+QString ValueOf(const QString& text, const TPoolLine& line)
 {
-    if (index < 0)
+    if (line.start < 0)
         return QString();
-    const QString& line = lines.at(index);
-    return line.mid(line.indexOf('=') + 1);
+    const QStringView view = QStringView(text).mid(line.start, line.length);
+    return view.mid(view.indexOf('=') + 1).toString();
 }
 
 // Hex digits without prefix; anything else (an empty value too) is a conversion error.
@@ -69,29 +84,46 @@ uint64_t AllocateDevEUI(const QString& HWID, const QString& fileName)
                                   "character")
                        .arg(fileName));
 
-    // Held from load to save, so no other program allocates in between; LockAndLoad and
-    // LockAndSave take the same lock again, which the owning thread gets at once.
+    // Held from reading to writing, so no other program allocates in between.
     const TFileLockGuard guard(fileName);
-    QStringList lines;
-    LockAndLoad(fileName, lines);
-    if (lines.isEmpty())
-        lines << kSeedLine;
+    TLockedText pool;
+    try {
+        pool = ReadLockedText(fileName);
+    } catch (const KvError& e) {
+        RaiseError(QStringLiteral("Fout in LockAndLoad(): ") + e.message());
+    }
+    QString& text = pool.text;
+    if (text.isEmpty())
+        text = kSeedLine + QStringLiteral("\r\n");
 
-    const qsizetype own = FindLine(lines, HWID);
-    const QString stored = ValueOf(lines, own);
-    if (own >= 0 && stored.size() == 16)
+    const TPoolLine own = FindLine(text, HWID);
+    const QString stored = ValueOf(text, own);
+    if (own.start >= 0 && stored.size() == 16)
         return HexValue(stored);
 
-    const qsizetype next = FindLine(lines, kNext);
-    const uint64_t n = HexValue(ValueOf(lines, next));
-    lines[next] = kNext + '=' + Hex16(n + 1);
+    const TPoolLine next = FindLine(text, kNext);
+    const uint64_t n = HexValue(ValueOf(text, next));
+    if (n == UINT64_MAX)
+        RaiseError(QStringLiteral("The DevEUI pool %1 is used up: Next=%2").arg(fileName, Hex16(n)));
     // Always 16 digits, so the next lookup of this HWID finds its value (the 14-digit seed
     // would otherwise be stored as it stands and the device handed a second DevEUI).
     const QString assigned = HWID + '=' + Hex16(n);
-    if (own >= 0)
-        lines[own] = assigned;
-    else
-        lines << assigned;
-    LockAndSave(fileName, lines);
+    const QString nextLine = kNext + '=' + Hex16(n + 1);
+    const auto replace = [&text](const TPoolLine& line, const QString& by) {
+        text.replace(line.start, line.length, by);
+    };
+    if (own.start < 0) {
+        replace(next, nextLine);
+        if (!text.endsWith('\n') && !text.endsWith('\r'))
+            text += QStringLiteral("\r\n");
+        text += assigned + QStringLiteral("\r\n");
+    } else if (own.start > next.start) { // the later line first, so the earlier one's offset holds
+        replace(own, assigned);
+        replace(next, nextLine);
+    } else {
+        replace(next, nextLine);
+        replace(own, assigned);
+    }
+    WriteLockedText(fileName, text, pool.encoding);
     return n;
 }

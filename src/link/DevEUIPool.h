@@ -18,5 +18,8 @@ bool ValidHWID(const QString& HWID);
 // written with 16 digits). The file's machine-wide lock is held from reading to writing, so
 // programs allocating at the same moment never hand out one value twice. A pool file without a
 // "Next" line, or with a value that is not hex, raises KvError (a conversion error) and is not
-// written; so does an HWID that is not ValidHWID.
+// written; so does an HWID that is not ValidHWID, and a pool whose "Next" is FFFFFFFFFFFFFFFF (used
+// up: it never wraps to 0). A pool that cannot be read (no permission, a folder, a FIFO) raises
+// "Fout in LockAndLoad(): " with the cause, at once. The pool is edited as one text, so memory
+// stays within a few times the file's size.
 uint64_t AllocateDevEUI(const QString& HWID, const QString& fileName = DevEUIFileName());

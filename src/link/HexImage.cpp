@@ -1,5 +1,6 @@
 #include "link/HexImage.h"
 
+#include "framework/Colors.h"
 #include "framework/HexBytes.h"
 #include "framework/KvError.h"
 #include "link/EhxFile.h"
@@ -8,10 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr uint32_t kGreen = 0x008000;
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kBlack = 0x000000;
 
 QString Hex6(uint32_t value)
 {
@@ -26,6 +23,7 @@ public:
         m_image.HexImg = QByteArray(kHexImageSize, char(0xFF));
         m_image.MinAddr = 0x7FFFFFFF;
         m_image.MaxAddr = 0;
+        m_image.Errors = 0;
     }
 
     void Load(const QStringList& lines)
@@ -38,16 +36,17 @@ public:
             } catch (const KvError& e) {
                 ++m_errors;
                 if (m_errors <= kMaxPublishedHexErrors)
-                    m_publish(e.message(), kRed);
+                    m_publish(e.message(), clRed);
                 if (m_errors == kMaxPublishedHexErrors + 1)
-                    m_publish(QStringLiteral("Further errors are counted but not shown"), kRed);
+                    m_publish(QStringLiteral("Further errors are counted but not shown"), clRed);
             }
         }
         m_publish(QStringLiteral("Bytes  %1[%2..%3]")
                       .arg(m_loaded)
                       .arg(Hex6(m_image.MinAddr), Hex6(m_image.MaxAddr - 1)),
-                  kBlack);
-        m_publish(QStringLiteral("Errors %1").arg(m_errors), kBlack);
+                  clBlack);
+        m_image.Errors = m_errors;
+        m_publish(QStringLiteral("Errors %1").arg(m_errors), clBlack);
     }
 
 private:
@@ -73,7 +72,7 @@ private:
         case 1:
             if (size != 5)
                 RaiseError(QStringLiteral("Hexrecord 1 invalid size"));
-            m_publish(QStringLiteral("Eof"), kGreen);
+            m_publish(QStringLiteral("Eof"), clGreen);
             break;
         case 2:
             if (size != 7)

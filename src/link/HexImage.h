@@ -13,6 +13,7 @@ struct THexImage
     QByteArray HexImg;             // index = device address; bytes not loaded hold $FF
     uint32_t MinAddr = 0x7FFFFFFF; // lowest address loaded; $7FFFFFFF when nothing was
     uint32_t MaxAddr = 0;          // one past the highest address loaded; 0 when nothing was
+    int Errors = 0;                // malformed lines counted while loading
 };
 
 // Receives each line the loader publishes with its colour (00BBGGRR). The monitor thread hands

@@ -1,12 +1,16 @@
-#include "support/Pty.h"
 #include "CliRunner.h"
 #include "bus/uKVMessages.h"
 #include "framework/AppIni.h"
+#include "serial/TtyPort.h"
+#include "support/DeviceHolder.h"
+#include "support/Pty.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -82,7 +86,7 @@ TEST_F(CmdCapture, OpensAPortOfThePortFolderByName)
     EXPECT_EQ(FileBytes(out), QByteArray("hello\r\n"));
 }
 
-// A device that goes away ends the capture early, keeping what came.
+// A device that goes away ends the capture early with a failure, keeping what came.
 TEST_F(CmdCapture, StopsWhenTheDeviceGoesAway)
 {
     std::thread device([&] {
@@ -95,9 +99,65 @@ TEST_F(CmdCapture, StopsWhenTheDeviceGoesAway)
         RunCliOn({QStringLiteral("capture"), pty.Path(), QStringLiteral("--baud"), QStringLiteral("9600"),
                   QStringLiteral("--seconds"), QStringLiteral("30"), QStringLiteral("--out"), out});
     device.join();
-    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("3\n"));
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("%1 went away after 3 bytes; they are kept in %2").arg(pty.Path(), out)))
+        << run.err.toStdString();
     EXPECT_EQ(FileBytes(out), QByteArray("bye"));
+}
+
+// With --reconnect the capture waits for the same device and goes on once it is back at its port.
+TEST_F(CmdCapture, ReconnectWaitsForTheSameDevice)
+{
+    const QString portDir = program.Path(QStringLiteral("ports"));
+    QDir().mkpath(portDir);
+    const QString com12 = portDir + QStringLiteral("/com12");
+    ASSERT_TRUE(QFile::link(pty.Path(), com12));
+    AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), portDir);
+    TPty again;
+    std::atomic<bool> sentAgain{false};
+    std::thread device([&] {
+        // Sends once the capture holds the port (its lock), so that its open cannot purge the bytes.
+        auto sendWhenHeld = [](const TPty& p, const QByteArray& bytes) {
+            return WaitUntil([&] { return TTtyPort::Probe(p.Path()) == TTtyPort::kInUse; }, 5000) &&
+                   p.Send(bytes);
+        };
+        if (!sendWhenHeld(pty, "one"))
+            return;
+        QThread::msleep(50);
+        pty.CloseMaster();
+        QFile::remove(com12);
+        QThread::msleep(300);
+        if (QFile::link(again.Path(), com12))
+            sentAgain = sendWhenHeld(again, "two");
+    });
+    const CliRun run = RunCliOn({QStringLiteral("capture"), QStringLiteral("Com12"), QStringLiteral("--baud"),
+                                 QStringLiteral("9600"), QStringLiteral("--seconds"), QStringLiteral("2"),
+                                 QStringLiteral("--out"), out, QStringLiteral("--reconnect")});
+    device.join();
+    ASSERT_TRUE(sentAgain);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("6\n"));
+    EXPECT_EQ(FileBytes(out), QByteArray("onetwo"));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Com12 went away after 3 bytes; waiting for it")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Com12 is back"))) << run.err.toStdString();
+}
+
+// A port it may not open: the reason, as the tool's box gives it.
+TEST_F(CmdCapture, SaysWhyAPortCannotBeOpened)
+{
+    TDeviceHolder holder(pty.Path());
+    ASSERT_TRUE(holder.Held());
+    const CliRun run =
+        RunCliOn({QStringLiteral("capture"), pty.Path(), QStringLiteral("--baud"), QStringLiteral("9600"),
+                  QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--out"), out});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("kv2907 capture: Cannot open %1: in use by ").arg(pty.Path())))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(CmdCapture, BadArgumentsAndPorts)

@@ -64,14 +64,26 @@ QString Refusal(const QString& path)
 
 } // namespace
 
-TEST(LockName, FromThePathAsGiven)
+TEST(LockName, FromTheRealPath)
 {
-    EXPECT_EQ(LockName("C:\\Tools\\Tool_Data\\AppEUI.txt"), "Mutex_CTOOLSTOOL_DATAAPPEUITXT");
+    EXPECT_EQ(LockName("/C:/Tools/Tool_Data/AppEUI.txt"), "Mutex_CTOOLSTOOL_DATAAPPEUITXT");
     EXPECT_EQ(LockName("/home/jan/Tool_Data/AppEUI.txt"), LockName("/HOME/Jan/tool_data/appeui.TXT"));
     const QString longPath = "/" + QString(300, QLatin1Char('a')) + "/end.txt";
     const QString name = LockName(longPath);
     EXPECT_EQ(name.size(), 6 + 250);
     EXPECT_TRUE(name.endsWith("AENDTXT"));
+
+    // Symbolic links and ".." name the same file in other ways; the lock is the file's.
+    QTemporaryDir dir;
+    const QString real = QDir(dir.path()).filePath("data");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link")));
+    const QString pool = real + "/HWID_DevEUI.txt";
+    for (const QString& other :
+         {dir.filePath("link/HWID_DevEUI.txt"), dir.filePath("link/../data/HWID_DevEUI.txt"),
+          dir.filePath("./data/./HWID_DevEUI.txt")})
+        EXPECT_EQ(LockName(other), LockName(pool)) << other.toStdString();
+    EXPECT_NE(LockName(dir.filePath("link/other.txt")), LockName(pool));
 }
 
 TEST_F(FileLockTest, ReentrantForTheOwningThreadOnly)

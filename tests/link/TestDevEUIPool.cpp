@@ -125,40 +125,50 @@ TEST_F(DevEUIPool, UnstorableHWIDsAreRefused)
     EXPECT_TRUE(ValidHWID("0011223344556677"));
 }
 
-// Two programs allocating from one pool at the same moment: every value is handed out once, none
-// is skipped, and "Next" follows the last.
+// Two programs allocating from one pool at the same moment, naming it alike or by a symbolic link
+// to its folder: every value is handed out once, none is skipped, and "Next" follows the last.
 TEST_F(DevEUIPool, TwoProgramsAllocatingAtOnce)
 {
     constexpr int kEach = 100;
-    QProcess a, b;
-    for (auto [p, prefix] : {std::pair{&a, "AAAAAAAAAA"}, std::pair{&b, "BBBBBBBBBB"}}) {
-        p->start(QStringLiteral(KV_BIN_DIR "/devEUI_worker"), {file, prefix, QString::number(kEach)});
-        ASSERT_TRUE(p->waitForStarted(10000));
-    }
-    a.write("go\n");
-    b.write("go\n");
-    QMap<QString, uint64_t> given;
-    for (QProcess* p : {&a, &b}) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
-            if (!line.isEmpty())
-                given.insert(QString::fromLatin1(line.left(16)), line.mid(17).toULongLong(nullptr, 16));
-    }
-    ASSERT_EQ(given.size(), 2 * kEach);
-    QSet<uint64_t> values;
-    for (const uint64_t v : given)
-        values.insert(v);
-    EXPECT_EQ(values.size(), 2 * kEach);
-    for (int i = 0; i < 2 * kEach; ++i)
-        EXPECT_TRUE(values.contains(kSeed + i)) << i;
+    const QFileInfo pool(file);
+    const QString link = pool.absolutePath() + "_link";
+    ASSERT_TRUE(QFile::link(pool.absolutePath(), link));
+    for (const QString& other :
+         {file, link + "/" + pool.fileName(), link + "/../" + pool.dir().dirName() + "/" + pool.fileName()}) {
+        QFile::remove(file);
+        QProcess a, b;
+        for (auto [p, path, prefix] :
+             {std::tuple{&a, file, "AAAAAAAAAA"}, std::tuple{&b, other, "BBBBBBBBBB"}}) {
+            p->start(QStringLiteral(KV_BIN_DIR "/devEUI_worker"), {path, prefix, QString::number(kEach)});
+            ASSERT_TRUE(p->waitForStarted(10000));
+        }
+        a.write("go\n");
+        b.write("go\n");
+        QMap<QString, uint64_t> given;
+        for (QProcess* p : {&a, &b}) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    given.insert(QString::fromLatin1(line.left(16)), line.mid(17).toULongLong(nullptr, 16));
+        }
+        ASSERT_EQ(given.size(), 2 * kEach) << other.toStdString();
+        QSet<uint64_t> values;
+        for (const uint64_t v : given)
+            values.insert(v);
+        EXPECT_EQ(values.size(), 2 * kEach);
+        for (int i = 0; i < 2 * kEach; ++i)
+            EXPECT_TRUE(values.contains(kSeed + i)) << i << " " << other.toStdString();
 
-    const QStringList lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), 2 * kEach + 1);
-    EXPECT_EQ(lines.first(), QStringLiteral("Next=%1").arg(
-                                 QString::number(kSeed + 2 * kEach, 16).toUpper().rightJustified(16, '0')));
-    for (const QString& line : lines.mid(1)) {
-        const QString name = line.section('=', 0, 0);
-        EXPECT_EQ(line.section('=', 1).toULongLong(nullptr, 16), given.value(name)) << line.toStdString();
+        const QStringList lines = ReadLines(file);
+        ASSERT_EQ(lines.size(), 2 * kEach + 1);
+        EXPECT_EQ(lines.first(),
+                  QStringLiteral("Next=%1").arg(
+                      QString::number(kSeed + 2 * kEach, 16).toUpper().rightJustified(16, '0')));
+        for (const QString& line : lines.mid(1)) {
+            const QString name = line.section('=', 0, 0);
+            EXPECT_EQ(line.section('=', 1).toULongLong(nullptr, 16), given.value(name)) << line.toStdString();
+        }
     }
+    QFile::remove(link);
 }

@@ -1,4 +1,5 @@
 #include "HexFiles.h"
+#include "framework/Colors.h"
 #include "framework/KvError.h"
 #include "link/EhxFile.h"
 #include "link/HexImage.h"
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kGreen = 0x008000;
-constexpr uint32_t kRed = 0x0000FF;
 
 struct TLine
 {
@@ -56,7 +54,7 @@ TEST(HexImage, OnlyEndOfFile)
 {
     const TLoad load = LoadRecords({EofRecord()});
     const std::vector<TLine> expected = {
-        {"Eof", kGreen}, {"Bytes  0[7FFFFFFF..FFFFFFFF]", 0}, {"Errors 0", 0}};
+        {"Eof", clGreen}, {"Bytes  0[7FFFFFFF..FFFFFFFF]", 0}, {"Errors 0", 0}};
     EXPECT_EQ(load.lines, expected);
     EXPECT_EQ(load.image.MinAddr, 0x7FFFFFFFu);
     EXPECT_EQ(load.image.MaxAddr, 0u);
@@ -98,7 +96,7 @@ TEST(HexImage, MalformedLinesAreReportedAndSkipped)
     for (const Case& c : cases) {
         const TLoad load = LoadRecords({HexRecord(0, 0x10, "\x41"), c.line, HexRecord(0, 0x11, "\x42")});
         const std::vector<TLine> expected = {
-            {c.message, kRed}, Summary("2[000010..000011]", 1).at(0), {"Errors 1", 0}};
+            {c.message, clRed}, Summary("2[000010..000011]", 1).at(0), {"Errors 1", 0}};
         EXPECT_EQ(load.lines, expected) << c.line.toStdString();
         EXPECT_EQ(load.image.HexImg.mid(0x10, 2), "AB");
     }
@@ -126,7 +124,7 @@ TEST(HexImage, HeaderAndOtherLinesAreIgnored)
                             EofRecord(); // bare LF and no final line end
     const TLoad load = LoadBytes(file);
     const std::vector<TLine> expected = {
-        {"Eof", kGreen}, Summary("2[000000..000001]", 0).at(0), {"Errors 0", 0}};
+        {"Eof", clGreen}, Summary("2[000000..000001]", 0).at(0), {"Errors 0", 0}};
     EXPECT_EQ(load.lines, expected);
 }
 
@@ -171,9 +169,9 @@ TEST(HexImage, ManyBadLinesArePublishedUpToTheLimit)
 {
     const TLoad load = LoadBytes(QByteArray(":\n").repeated(kMaxPublishedHexErrors + 500));
     ASSERT_EQ(load.lines.size(), size_t(kMaxPublishedHexErrors + 3));
-    EXPECT_EQ(load.lines.at(0), (TLine{"Hexrecord too small", kRed}));
+    EXPECT_EQ(load.lines.at(0), (TLine{"Hexrecord too small", clRed}));
     EXPECT_EQ(load.lines.at(kMaxPublishedHexErrors),
-              (TLine{"Further errors are counted but not shown", kRed}));
+              (TLine{"Further errors are counted but not shown", clRed}));
     EXPECT_EQ(load.lines.back(), (TLine{QStringLiteral("Errors %1").arg(kMaxPublishedHexErrors + 500), 0}));
 }
 
@@ -192,7 +190,7 @@ TEST(HexImage, RandomInputIsHandled)
         ASSERT_GE(load.lines.size(), 2u);
         EXPECT_TRUE(load.lines.at(load.lines.size() - 2).text.startsWith("Bytes  "));
         const auto red = std::count_if(load.lines.begin(), load.lines.end(),
-                                       [](const TLine& l) { return l.colour == kRed; });
+                                       [](const TLine& l) { return l.colour == clRed; });
         EXPECT_EQ(load.lines.back(), (TLine{QStringLiteral("Errors %1").arg(red), 0}));
         EXPECT_EQ(load.image.HexImg.size(), qsizetype(kHexImageSize));
     }
