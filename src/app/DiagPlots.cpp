@@ -55,7 +55,7 @@ TPlotDrawing TDiagPlots::Draw(TPlotKind kind, int width, int height)
     case TPlotKind::None:
         break;
     }
-    return TPlotDrawing{width, height, TerminalColors::DataBackground, {}};
+    return TPlotDrawing{width, height, clDataBackground, {}};
 }
 
 int32_t TDiagPlots::AutoScaleFFT()

@@ -1,7 +1,7 @@
 #include "app/LogFileRec.h"
 
-#include "app/TerminalColors.h"
 #include "framework/Clock.h"
+#include "framework/Colors.h"
 #include "framework/DateText.h"
 #include "framework/KvError.h"
 #include "framework/TextFileCodec.h"
@@ -59,7 +59,7 @@ void TLogFileRec::LogLine(const QString& s)
         dev->close();
     }
     if (!ok && m_events)
-        m_events(QStringLiteral("Error in log"), TerminalColors::Red);
+        m_events(QStringLiteral("Error in log"), clRed);
 
     const QDateTime now = Clock::currentDateTime();
     T1 = now;

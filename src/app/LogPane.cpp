@@ -1,8 +1,8 @@
 #include "app/LogPane.h"
 
 #include "app/PaneLine.h"
-#include "app/TerminalColors.h"
 #include "framework/Clock.h"
+#include "framework/Colors.h"
 
 void TLogPane::PaneChar(uint8_t ch, bool timeOn)
 {
@@ -17,7 +17,7 @@ void TLogPane::PaneChar(uint8_t ch, bool timeOn)
     const QDateTime now = Clock::currentDateTime();
     const QString prefix = timeOn ? PaneLinePrefix(now, log.ONow) : QString();
     log.ONow = now;
-    text.AddMemoLine(prefix, TerminalColors::Blue);
+    text.AddMemoLine(prefix, clBlue);
     if (LogOn)
         log.LogLine(log.LogStr);
     log.LogStr.clear();

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace TC = TerminalColors;
-
 namespace {
 
 int32_t Wrap32(int64_t v)
@@ -27,7 +25,7 @@ TPlotShape Rect(int left, int top, int right, int bottom, uint32_t brush)
     s.top = top;
     s.right = right;
     s.bottom = bottom;
-    s.pen = TC::Black;
+    s.pen = clBlack;
     s.brush = brush;
     return s;
 }
@@ -53,7 +51,7 @@ TPlotShape Text(int x, int y, const QString& text, uint32_t font)
     s.top = y;
     s.right = x;
     s.bottom = y;
-    s.brush = TC::DataBackground;
+    s.brush = clDataBackground;
     s.font = font;
     s.text = text;
     return s;
@@ -101,14 +99,14 @@ TPlotDrawing DrawFFT(int width, int height, const QList<uint16_t>& a, const QLis
     if (nA >= 2) {
         for (int i = 0; i < nA; ++i)
             d.shapes.append(Rect(MulDiv32(i, w, nA), Wrap32(h - MulDiv32(a[i], h, s)),
-                                 MulDiv32(i + 1, w, nA) - 1, h - 1, TC::Green));
+                                 MulDiv32(i + 1, w, nA) - 1, h - 1, clGreen));
     }
     const int nB = static_cast<int>(b.size());
     if (nB >= 2) {
         // One pixel narrower on each side, so a green bar behind shows as a thin edge.
         for (int i = 0; i < nB; ++i)
             d.shapes.append(Rect(MulDiv32(i, w, nB) + 1, Wrap32(h - MulDiv32(b[i], h, s)),
-                                 MulDiv32(i + 1, w, nB) - 2, h - 1, TC::Red));
+                                 MulDiv32(i + 1, w, nB) - 2, h - 1, clRed));
     }
     DrawPageMark(d, counter, nB, s);
     return d;
@@ -126,13 +124,13 @@ TPlotDrawing DrawScope(int width, int height, const QList<int16_t>& a, const QLi
     const int n = static_cast<int>(a.size());
     for (int i = 1; i < n; ++i) {
         const int x = MulDiv32(i, w, n);
-        d.shapes.append(Line(x, m - 2, x, m + 2, TC::Maroon));
+        d.shapes.append(Line(x, m - 2, x, m + 2, clMaroon));
     }
-    d.shapes.append(Line(0, m, w, m, TC::Maroon));
+    d.shapes.append(Line(0, m, w, m, clMaroon));
     if (n > 0) {
-        Trace(d, a, n, w, h, m, s, TC::Green);
+        Trace(d, a, n, w, h, m, s, clGreen);
         if (b.size() >= n) // a shorter trace b is not drawn; a longer one only over n values
-            Trace(d, b, n, w, h, m, s, TC::Blue);
+            Trace(d, b, n, w, h, m, s, clBlue);
     }
     DrawPageMark(d, counter, n, s);
     return d;
@@ -150,18 +148,18 @@ TPlotDrawing DrawGNSS(int width, int height, const QByteArray& gps, const QByteA
     if (nGps >= 2) {
         for (int i = 0; i < nGps; ++i) // the right half of slot i
             d.shapes.append(Rect(RoundEven(double(i) * w / nGps + double(w) / (2.0 * nGps)), top(gps[i]),
-                                 RoundEven(double(i + 1) * w / nGps), h - 1, TC::Green));
+                                 RoundEven(double(i + 1) * w / nGps), h - 1, clGreen));
     }
     const int nGlo = static_cast<int>(glonass.size());
     if (nGlo >= 2) {
         for (int i = 0; i < nGlo; ++i) // the left half of slot i
             d.shapes.append(Rect(RoundEven(double(i) * w / nGlo), top(glonass[i]),
                                  RoundEven(double(i + 1) * w / nGlo - double(w) / (2.0 * nGlo)), h - 1,
-                                 TC::Red));
+                                 clRed));
     }
-    DrawPageMark(d, counter, nGlo, 100, TC::Black);
-    d.shapes.append(Text(w - 50, 1, QStringLiteral("GPS"), TC::Green));
-    d.shapes.append(Text(w - 50, 16, QStringLiteral("Glonass"), TC::Red));
+    DrawPageMark(d, counter, nGlo, 100, clBlack);
+    d.shapes.append(Text(w - 50, 1, QStringLiteral("GPS"), clGreen));
+    d.shapes.append(Text(w - 50, 16, QStringLiteral("Glonass"), clRed));
     return d;
 }
 
@@ -175,13 +173,13 @@ void DrawPageMark(TPlotDrawing& drawing, uint8_t counter, int x, int y, uint32_t
     circle.top = 1;
     circle.right = 15;
     circle.bottom = 15;
-    circle.pen = TC::Blue;
-    circle.brush = TC::DataBackground;
+    circle.pen = clBlue;
+    circle.brush = clDataBackground;
     drawing.shapes.append(circle);
 
     const float theta = static_cast<float>(counter) * 2.0f * std::numbers::pi_v<float> / 16.0f;
     const float dx = 6.0f * std::cos(theta);
     const float dy = 6.0f * std::sin(theta);
     drawing.shapes.append(Line(RoundEven(8.0f - dx), RoundEven(8.0f - dy), RoundEven(8.0f + dx),
-                               RoundEven(8.0f + dy), TC::Blue, 2));
+                               RoundEven(8.0f + dy), clBlue, 2));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TerminalColors.h"
+#include "framework/Colors.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,10 +23,10 @@ struct TPlotShape
     int top = 0;
     int right = 0;
     int bottom = 0;
-    uint32_t pen = TerminalColors::Black;
+    uint32_t pen = clBlack;
     int penWidth = 1;
-    uint32_t brush = TerminalColors::DataBackground;
-    uint32_t font = TerminalColors::Black;
+    uint32_t brush = clDataBackground;
+    uint32_t font = clBlack;
     QString text;
 
     bool operator==(const TPlotShape&) const = default;
@@ -37,7 +37,7 @@ struct TPlotDrawing
 {
     int width = 0;
     int height = 0;
-    uint32_t background = TerminalColors::DataBackground;
+    uint32_t background = clDataBackground;
     QList<TPlotShape> shapes;
 };
 
@@ -53,8 +53,7 @@ TPlotDrawing DrawGNSS(int width, int height, const QByteArray& gps, const QByteA
 
 // The legend "X:<x> Y:<y>" and the redraw indicator: a circle whose diameter turns 22.5 degrees
 // per counter step.
-void DrawPageMark(TPlotDrawing& drawing, uint8_t counter, int x, int y,
-                  uint32_t fontColor = TerminalColors::Black);
+void DrawPageMark(TPlotDrawing& drawing, uint8_t counter, int x, int y, uint32_t fontColor = clBlack);
 
 // Nearest integer, ties to the even one.
 int RoundEven(double x);

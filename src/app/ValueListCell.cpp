@@ -1,6 +1,6 @@
 #include "app/ValueListCell.h"
 
-#include "app/TerminalColors.h"
+#include "framework/Colors.h"
 #include "framework/TextTrim.h"
 
 std::optional<TListCell> ValueListCell(const TValueList& list, int dataIndex, int column,
@@ -11,12 +11,11 @@ std::optional<TListCell> ValueListCell(const TValueList& list, int dataIndex, in
     const TValueEntry& e = list.Entry(dataIndex);
     switch (column) {
     case 0:
-        return TListCell{TrimText(e.name), 'L', TerminalColors::Blue, TerminalColors::RowDefault};
+        return TListCell{TrimText(e.name), 'L', clBlue, kRowColorDefault};
     case 1:
-        return TListCell{TrimText(e.value), 'R', TerminalColors::Blue, TerminalColors::RowDefault};
+        return TListCell{TrimText(e.value), 'R', clBlue, kRowColorDefault};
     case 2:
-        return TListCell{QString::number(AgeSeconds(e.stamp, now)), 'R', TerminalColors::Blue,
-                         TerminalColors::RowDefault};
+        return TListCell{QString::number(AgeSeconds(e.stamp, now)), 'R', clBlue, kRowColorDefault};
     default:
         return std::nullopt;
     }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+// A cell background that is no colour value: the list control's own row colour (normal or
+// selected).
+inline constexpr uint32_t kRowColorDefault = 1;
+
 // One cell of the Name/Value/Age list as the list control draws, sorts and filters it.
 struct TListCell
 {

@@ -3,7 +3,7 @@
 #include "app/PaneLine.h"
 #include "app/PaneSend.h"
 #include "app/PaneText.h"
-#include "app/TerminalColors.h"
+#include "framework/Colors.h"
 #include "framework/DateText.h"
 #include "framework/KvError.h"
 #include "support/MockClock.h"
@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace TC = TerminalColors;
 
 namespace {
 
@@ -42,7 +40,7 @@ struct TEventsSeen
     TEventsLine Sink()
     {
         return [this](const QString& text, uint32_t color) {
-            lines.append(text + (color == TC::Red ? QStringLiteral(" (red)") : QString()));
+            lines.append(text + (color == clRed ? QStringLiteral(" (red)") : QString()));
         };
     }
 };
@@ -80,9 +78,9 @@ TEST(PaneText, LinesColoursAndLimits)
 {
     TPaneText pane;
     pane.SetClientHeight(300);
-    pane.AddMemoLine(QStringLiteral("a\tb"), TC::Blue);
-    pane.AddMemoLine(QStringLiteral("bus line\r\n"), TC::Green);
-    EXPECT_EQ(pane.Lines(), (QList<TPaneLine>{{"a|b", TC::Blue}, {"bus line||", TC::Green}}));
+    pane.AddMemoLine(QStringLiteral("a\tb"), clBlue);
+    pane.AddMemoLine(QStringLiteral("bus line\r\n"), clGreen);
+    EXPECT_EQ(pane.Lines(), (QList<TPaneLine>{{"a|b", clBlue}, {"bus line||", clGreen}}));
 
     // A character goes on the last line and leaves the whole pane in its default colour.
     pane.AppendChar('x');
@@ -101,7 +99,7 @@ TEST(PaneText, LinesColoursAndLimits)
         TPaneText p;
         p.SetClientHeight(l.height);
         for (int i = 0; i < 40; ++i)
-            p.AddMemoLine(QString::number(i), TC::Red);
+            p.AddMemoLine(QString::number(i), clRed);
         ASSERT_EQ(p.Lines().size(), l.kept) << l.height;
         if (l.kept > 0) {
             EXPECT_EQ(p.Texts().last(), "39");
@@ -111,7 +109,7 @@ TEST(PaneText, LinesColoursAndLimits)
     TPaneText tall;
     tall.SetClientHeight(100000);
     for (int i = 0; i < 130; ++i)
-        tall.AddMemoLine(QString::number(i), TC::Blue);
+        tall.AddMemoLine(QString::number(i), clBlue);
     const quint64 before = tall.Revision();
     tall.TrimTo(120);
     EXPECT_EQ(tall.Lines().size(), 120);
@@ -160,7 +158,7 @@ TEST(LogPane, LineEndsPrefixesAndLogLines)
     pane.PaneChar(13, true);
     const QString prefix = TimeToText("hh:mm:ss", Clock::currentDateTime()) + " |  2500 | ";
     ASSERT_EQ(pane.text.Lines().size(), 2);
-    EXPECT_EQ(pane.text.Lines()[1], (TPaneLine{prefix, TC::Blue}));
+    EXPECT_EQ(pane.text.Lines()[1], (TPaneLine{prefix, clBlue}));
     EXPECT_EQ(pane.log.LogStr, "");
     EXPECT_EQ(pane.log.ONow, t0.addMSecs(2500));
 

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace TC = TerminalColors;
-
 namespace {
 
 using Kind = TPlotShape::Kind;
@@ -92,11 +90,11 @@ TEST(Plots, FFTBarsForHeight115)
 {
     // Image 241 x 117 gives H = 115: a value of 500 on the scale 1000 reaches from 58 to 114.
     const TPlotDrawing d = DrawFFT(241, 117, {500, 500}, {}, 1000, 0);
-    const QList<TPlotShape> green = OfKind(d, Kind::Rect, TC::Green);
+    const QList<TPlotShape> green = OfKind(d, Kind::Rect, clGreen);
     ASSERT_EQ(green.size(), 2);
-    EXPECT_EQ(green[0], Bar(0, 58, 119, 114, TC::Green));
-    EXPECT_EQ(green[1], Bar(120, 58, 240, 114, TC::Green));
-    EXPECT_EQ(d.background, TC::DataBackground);
+    EXPECT_EQ(green[0], Bar(0, 58, 119, 114, clGreen));
+    EXPECT_EQ(green[1], Bar(120, 58, 240, 114, clGreen));
+    EXPECT_EQ(d.background, clDataBackground);
 }
 
 TEST(Plots, FFTBothTraces)
@@ -104,39 +102,38 @@ TEST(Plots, FFTBothTraces)
     // W = 10, H = 10, scale 10; red bars are one pixel narrower on each side. The legend counts
     // the red trace.
     const TPlotDrawing d = DrawFFT(10, 12, {5, 10}, {10, 5, 0}, 10, 0);
-    EXPECT_EQ(OfKind(d, Kind::Rect, TC::Green),
-              (QList<TPlotShape>{Bar(0, 5, 4, 9, TC::Green), Bar(5, 0, 9, 9, TC::Green)}));
-    EXPECT_EQ(
-        OfKind(d, Kind::Rect, TC::Red),
-        (QList<TPlotShape>{Bar(1, 0, 1, 9, TC::Red), Bar(4, 5, 4, 9, TC::Red), Bar(7, 10, 8, 9, TC::Red)}));
+    EXPECT_EQ(OfKind(d, Kind::Rect, clGreen),
+              (QList<TPlotShape>{Bar(0, 5, 4, 9, clGreen), Bar(5, 0, 9, 9, clGreen)}));
+    EXPECT_EQ(OfKind(d, Kind::Rect, clRed),
+              (QList<TPlotShape>{Bar(1, 0, 1, 9, clRed), Bar(4, 5, 4, 9, clRed), Bar(7, 10, 8, 9, clRed)}));
     EXPECT_EQ(d.shapes[5].text, "X:3 Y:10");
 
     // Fewer than two values draw no bars.
-    EXPECT_TRUE(OfKind(DrawFFT(10, 12, {5}, {5}, 10, 0), Kind::Rect, TC::Green).isEmpty());
-    EXPECT_TRUE(OfKind(DrawFFT(10, 12, {5}, {5}, 10, 0), Kind::Rect, TC::Red).isEmpty());
+    EXPECT_TRUE(OfKind(DrawFFT(10, 12, {5}, {5}, 10, 0), Kind::Rect, clGreen).isEmpty());
+    EXPECT_TRUE(OfKind(DrawFFT(10, 12, {5}, {5}, 10, 0), Kind::Rect, clRed).isEmpty());
 }
 
 TEST(Plots, ScopeTracesTicksAndZeroLine)
 {
     // W = 8, H = 20, zero line at 10. Division truncates toward zero: -1 * 20 div 3 is -6.
     const TPlotDrawing d = DrawScope(8, 22, {0, 20, -20, -1}, {1, 1, 1, 1, 1}, 3, 0);
-    EXPECT_EQ(OfKind(d, Kind::Line, TC::Maroon),
-              (QList<TPlotShape>{Seg(2, 8, 2, 12, TC::Maroon), Seg(4, 8, 4, 12, TC::Maroon),
-                                 Seg(6, 8, 6, 12, TC::Maroon), Seg(0, 10, 8, 10, TC::Maroon)}));
-    EXPECT_EQ(OfKind(d, Kind::Line, TC::Green),
-              (QList<TPlotShape>{Seg(0, 10, 2, -123, TC::Green), Seg(2, -123, 4, 143, TC::Green),
-                                 Seg(4, 143, 6, 16, TC::Green)}));
+    EXPECT_EQ(OfKind(d, Kind::Line, clMaroon),
+              (QList<TPlotShape>{Seg(2, 8, 2, 12, clMaroon), Seg(4, 8, 4, 12, clMaroon),
+                                 Seg(6, 8, 6, 12, clMaroon), Seg(0, 10, 8, 10, clMaroon)}));
+    EXPECT_EQ(OfKind(d, Kind::Line, clGreen),
+              (QList<TPlotShape>{Seg(0, 10, 2, -123, clGreen), Seg(2, -123, 4, 143, clGreen),
+                                 Seg(4, 143, 6, 16, clGreen)}));
     // A longer trace b is drawn over the length of trace a only.
-    EXPECT_EQ(OfKind(d, Kind::Line, TC::Blue).size(), 3 + 1); // three segments and the indicator
+    EXPECT_EQ(OfKind(d, Kind::Line, clBlue).size(), 3 + 1); // three segments and the indicator
 
     // A shorter trace b is not drawn at all.
     const TPlotDrawing shortB = DrawScope(8, 22, {0, 20, -20, -1}, {1, 1, 1}, 3, 0);
-    EXPECT_EQ(OfKind(shortB, Kind::Line, TC::Blue).size(), 1);
+    EXPECT_EQ(OfKind(shortB, Kind::Line, clBlue).size(), 1);
 
     // With fewer than two values only the zero line is drawn.
     const TPlotDrawing one = DrawScope(8, 22, {5}, {5}, 3, 0);
-    EXPECT_EQ(OfKind(one, Kind::Line, TC::Maroon), (QList<TPlotShape>{Seg(0, 10, 8, 10, TC::Maroon)}));
-    EXPECT_TRUE(OfKind(one, Kind::Line, TC::Green).isEmpty());
+    EXPECT_EQ(OfKind(one, Kind::Line, clMaroon), (QList<TPlotShape>{Seg(0, 10, 8, 10, clMaroon)}));
+    EXPECT_TRUE(OfKind(one, Kind::Line, clGreen).isEmpty());
 }
 
 TEST(Plots, ScopeProductsWrapAs32Bit)
@@ -144,7 +141,7 @@ TEST(Plots, ScopeProductsWrapAs32Bit)
     // 32767 * 70000 overflows 32 bits: the plot arithmetic wraps instead of failing.
     const TPlotDrawing d = DrawScope(4, 70002, {32767, 32767}, {}, 1, 0);
     const int32_t wrapped = static_cast<int32_t>(int64_t(32767) * 70000);
-    EXPECT_EQ(OfKind(d, Kind::Line, TC::Green)[0].top, 35000 - wrapped);
+    EXPECT_EQ(OfKind(d, Kind::Line, clGreen)[0].top, 35000 - wrapped);
 }
 
 TEST(Plots, GNSSHalfSlotsRoundTiesToEven)
@@ -152,13 +149,13 @@ TEST(Plots, GNSSHalfSlotsRoundTiesToEven)
     // W = 10, four values: slots 2.5 wide; 2.5 rounds to 2 and 7.5 to 8.
     const TPlotDrawing d =
         DrawGNSS(10, 102, QByteArray("\x0A\x14\x1E\x28", 4), QByteArray("\x32\x64\x96\x00", 4), 0);
-    EXPECT_EQ(OfKind(d, Kind::Rect, TC::Green),
-              (QList<TPlotShape>{Bar(1, 90, 2, 99, TC::Green), Bar(4, 80, 5, 99, TC::Green),
-                                 Bar(6, 70, 8, 99, TC::Green), Bar(9, 60, 10, 99, TC::Green)}));
+    EXPECT_EQ(OfKind(d, Kind::Rect, clGreen),
+              (QList<TPlotShape>{Bar(1, 90, 2, 99, clGreen), Bar(4, 80, 5, 99, clGreen),
+                                 Bar(6, 70, 8, 99, clGreen), Bar(9, 60, 10, 99, clGreen)}));
     // A value of 150 runs off the top.
-    EXPECT_EQ(OfKind(d, Kind::Rect, TC::Red),
-              (QList<TPlotShape>{Bar(0, 50, 1, 99, TC::Red), Bar(2, 0, 4, 99, TC::Red),
-                                 Bar(5, -50, 6, 99, TC::Red), Bar(8, 100, 9, 99, TC::Red)}));
+    EXPECT_EQ(OfKind(d, Kind::Rect, clRed),
+              (QList<TPlotShape>{Bar(0, 50, 1, 99, clRed), Bar(2, 0, 4, 99, clRed), Bar(5, -50, 6, 99, clRed),
+                                 Bar(8, 100, 9, 99, clRed)}));
     QStringList texts;
     for (const TPlotShape& s : d.shapes)
         if (s.kind == Kind::Text)
@@ -173,10 +170,10 @@ TEST(Plots, PageMarkIndicatorTurns)
         uint8_t counter;
         TPlotShape diameter;
     } marks[] = {
-        {0, Seg(2, 8, 14, 8, TC::Blue, 2)},   {2, Seg(4, 4, 12, 12, TC::Blue, 2)},
-        {4, Seg(8, 2, 8, 14, TC::Blue, 2)},   {1, Seg(2, 6, 14, 10, TC::Blue, 2)},
-        {8, Seg(14, 8, 2, 8, TC::Blue, 2)},   {12, Seg(8, 14, 8, 2, TC::Blue, 2)},
-        {15, Seg(2, 10, 14, 6, TC::Blue, 2)},
+        {0, Seg(2, 8, 14, 8, clBlue, 2)},   {2, Seg(4, 4, 12, 12, clBlue, 2)},
+        {4, Seg(8, 2, 8, 14, clBlue, 2)},   {1, Seg(2, 6, 14, 10, clBlue, 2)},
+        {8, Seg(14, 8, 2, 8, clBlue, 2)},   {12, Seg(8, 14, 8, 2, clBlue, 2)},
+        {15, Seg(2, 10, 14, 6, clBlue, 2)},
     };
     for (const auto& m : marks) {
         TPlotDrawing d;

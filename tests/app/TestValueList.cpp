@@ -1,12 +1,10 @@
 #include "QtPrint.h"
-#include "app/TerminalColors.h"
 #include "app/ValueList.h"
 #include "app/ValueListCell.h"
+#include "framework/Colors.h"
 #include "support/MockClock.h"
 
 #include <gtest/gtest.h>
-
-namespace TC = TerminalColors;
 
 TEST(ValueList, NamesAreUniqueWithoutCaseAndKeepTheirPlace)
 {
@@ -36,9 +34,9 @@ TEST(ValueList, CellTextsOfTheListControl)
     TValueList list;
     list.SetValue("  cfg ", " a=b\t", stamp);
 
-    EXPECT_EQ(ValueListCell(list, 0, 0, stamp), (TListCell{"cfg", 'L', TC::Blue, TC::RowDefault}));
-    EXPECT_EQ(ValueListCell(list, 0, 1, stamp), (TListCell{"a=b", 'R', TC::Blue, TC::RowDefault}));
-    EXPECT_EQ(ValueListCell(list, 0, 2, stamp), (TListCell{"0", 'R', TC::Blue, TC::RowDefault}));
+    EXPECT_EQ(ValueListCell(list, 0, 0, stamp), (TListCell{"cfg", 'L', clBlue, kRowColorDefault}));
+    EXPECT_EQ(ValueListCell(list, 0, 1, stamp), (TListCell{"a=b", 'R', clBlue, kRowColorDefault}));
+    EXPECT_EQ(ValueListCell(list, 0, 2, stamp), (TListCell{"0", 'R', clBlue, kRowColorDefault}));
     EXPECT_FALSE(ValueListCell(list, 1, 0, stamp)); // past the entries: nothing drawn
     EXPECT_FALSE(ValueListCell(list, -1, 0, stamp));
     EXPECT_FALSE(ValueListCell(list, 0, 3, stamp));

@@ -1,0 +1,98 @@
+#include "app/PlotPainter.h"
+
+#include "widgets/ColorRef.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+QPen Pen(const TPlotShape& s)
+{
+    QPen pen(ColorRefToQColor(s.pen));
+    pen.setWidth(std::max(1, s.penWidth));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// The box left..right-1, top..bottom-1; empty when it has no pixel.
+QRect Box(const TPlotShape& s)
+{
+    return QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1));
+}
+
+void PaintRect(QPainter& painter, const TPlotShape& s)
+{
+    const QRect box = Box(s);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter.fillRect(box, ColorRefToQColor(s.brush));
+    painter.setPen(Pen(s));
+    painter.setBrush(Qt::NoBrush);
+    // An outline of w x h pixels is drawn by a rectangle one pixel smaller.
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+void PaintEllipse(QPainter& painter, const TPlotShape& s)
+{
+    const QRect box = Box(s);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    painter.setPen(Pen(s));
+    painter.setBrush(ColorRefToQColor(s.brush));
+    painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+}
+
+void PaintLine(QPainter& painter, const TPlotShape& s)
+{
+    if (s.left == s.right && s.top == s.bottom)
+        return; // the end point is not drawn, so nothing is
+    painter.setPen(Pen(s));
+    painter.drawLine(s.left, s.top, s.right, s.bottom);
+}
+
+void PaintText(QPainter& painter, const TPlotShape& s)
+{
+    painter.setPen(ColorRefToQColor(s.font));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(ColorRefToQColor(s.brush));
+    const QRect box(s.left, s.top, painter.fontMetrics().horizontalAdvance(s.text) + 1,
+                    painter.fontMetrics().height());
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, s.text);
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+} // namespace
+
+void PaintPlot(QPainter& painter, const TPlotDrawing& drawing)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(0, 0, drawing.width, drawing.height), ColorRefToQColor(drawing.background));
+    for (const TPlotShape& s : drawing.shapes) {
+        switch (s.kind) {
+        case TPlotShape::Kind::Rect:
+            PaintRect(painter, s);
+            break;
+        case TPlotShape::Kind::Ellipse:
+            PaintEllipse(painter, s);
+            break;
+        case TPlotShape::Kind::Line:
+            PaintLine(painter, s);
+            break;
+        case TPlotShape::Kind::Text:
+            PaintText(painter, s);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage PlotImage(const TPlotDrawing& drawing, const QFont& font)
+{
+    QImage image(std::max(1, drawing.width), std::max(1, drawing.height), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(font);
+    PaintPlot(painter, drawing);
+    return image;
+}

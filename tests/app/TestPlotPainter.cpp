@@ -1,0 +1,63 @@
+#include "app/PlotGeometry.h"
+#include "app/PlotPainter.h"
+#include "framework/Colors.h"
+#include "widgets/ColorRef.h"
+
+#include <QFont>
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t Pixel(const QImage& image, int x, int y)
+{
+    return QColorToColorRef(image.pixelColor(x, y));
+}
+
+} // namespace
+
+// The painted image keeps the geometry's pixels: a rectangle covers left..right-1 and
+// top..bottom-1 with its outline in the pen, the inside in the brush.
+TEST(PlotPainter, FFTBarsLandWhereTheGeometrySays)
+{
+    // Scale 1000, H = 115: a value of 500 gives the bar from top 58 to bottom 114 (exclusive).
+    const TPlotDrawing d = DrawFFT(241, 117, {500, 500}, {}, 1000, 0);
+    const QImage image = PlotImage(d, QFont());
+    ASSERT_EQ(image.size(), QSize(241, 117));
+    // Bar 0: left 0, right 119 (exclusive), top 58, bottom 114 (exclusive).
+    EXPECT_EQ(Pixel(image, 60, 58), clBlack);  // top edge
+    EXPECT_EQ(Pixel(image, 60, 113), clBlack); // bottom edge
+    EXPECT_EQ(Pixel(image, 60, 80), clGreen);  // inside
+    EXPECT_EQ(Pixel(image, 60, 57), clDataBackground);
+    EXPECT_EQ(Pixel(image, 60, 114), clDataBackground);
+    EXPECT_EQ(Pixel(image, 118, 80), clBlack); // right edge is right - 1
+    EXPECT_EQ(Pixel(image, 119, 80), clDataBackground);
+}
+
+TEST(PlotPainter, ScopeZeroLineAndTraceInTheirColours)
+{
+    const TPlotDrawing d = DrawScope(241, 117, {0, 0, 0, 0}, {}, 1000, 0);
+    const QImage image = PlotImage(d, QFont());
+    const int m = (117 - 2) / 2;
+    // The green trace lies on the maroon zero line and is drawn after it.
+    EXPECT_EQ(Pixel(image, 100, m), clGreen);
+    EXPECT_EQ(Pixel(image, 100, m + 3), clDataBackground);
+    // A tick at i*W/n for i = 1: x = 60, from M-2 to M+2.
+    EXPECT_EQ(Pixel(image, 60, m - 2), clMaroon);
+}
+
+TEST(PlotPainter, PageMarkCircleAndEmptyRectsDrawNothingWrong)
+{
+    TPlotDrawing d{50, 40, clDataBackground, {}};
+    TPlotShape empty;
+    empty.kind = TPlotShape::Kind::Rect;
+    empty.left = 10;
+    empty.right = 10; // no pixel
+    empty.top = 5;
+    empty.bottom = 20;
+    empty.brush = clRed;
+    d.shapes.append(empty);
+    DrawPageMark(d, 0, 1, 2);
+    const QImage image = PlotImage(d, QFont());
+    EXPECT_EQ(Pixel(image, 10, 10), clDataBackground);
+    EXPECT_EQ(Pixel(image, 1, 8), clBlue); // the circle's left edge
+}

@@ -1,0 +1,486 @@
+// The terminal window driven offscreen against kv2907sim and a pseudo-terminal: panes, values,
+// plots, sending, logs, the port's state, the key block, settings across a restart.
+#include "app/DeviceSession.h"
+#include "app/PlotGeometry.h"
+#include "app/PlotImage.h"
+#include "app/TerminalCore.h"
+#include "app/ToolWindows.h"
+#include "bus/uKVMessages.h"
+#include "firmware/fDownloader.h"
+#include "firmware/fFlashDownloader.h"
+#include "framework/AppIni.h"
+#include "framework/Clock.h"
+#include "framework/Colors.h"
+#include "framework/Credentials.h"
+#include "framework/GetGlobalIP.h"
+#include "framework/MessageBoxHook.h"
+#include "keys/ClientKeys.h"
+#include "keys/KeysToolCore.h"
+#include "keys/fKeysTool.h"
+#include "link/LinkCodes.h"
+#include "link/T2907V4monitor.h"
+#include "support/KeySrvProcess.h"
+#include "support/MockClock.h"
+#include "support/Pty.h"
+#include "support/SimProcess.h"
+#include "support/TempProgram.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+#include "widgets/ColorRef.h"
+#include "widgets/MemoPane.h"
+#include "widgets/uFileCombobox1.h"
+#include "widgets/uKVListBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kCom = QStringLiteral("ComportA");
+
+class TerminalWindow : public ::testing::Test
+{
+protected:
+    TerminalWindow()
+    {
+        SetGlobalIPStop();
+        TClientKeys::Instance().Forget();
+        QDir().mkpath(PortDir());
+        AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), PortDir());
+        // The key-generator listener of the keys tool on a port of the system's choice.
+        AppIni().WriteInteger(QStringLiteral("KeysTool"), QStringLiteral("ListenPort"), 0);
+        SetMessageBoxHook([this](const QString&, const QString& text) { boxes.append(text); });
+    }
+    ~TerminalWindow() override
+    {
+        Close();
+        SetMessageBoxHook({});
+        TClientKeys::Instance().Forget();
+    }
+
+    QString PortDir() const { return program.Path(QStringLiteral("ports")); }
+
+    // Com1 of the port folder leads to path, opened at start at 115200 baud.
+    void StorePort(const QString& path)
+    {
+        QFile::remove(PortDir() + QStringLiteral("/com1"));
+        ASSERT_TRUE(QFile::link(path, PortDir() + QStringLiteral("/com1")));
+        AppIni().WriteString(kCom, QStringLiteral("Port"), QStringLiteral("Com1"));
+        AppIni().WriteString(kCom, QStringLiteral("Baud"), QStringLiteral("115200"));
+        AppIni().WriteBool(kCom, QStringLiteral("Open"), true);
+    }
+
+    TForm22& Open(TDeviceSession::TOptions options = {})
+    {
+        tool = std::make_unique<TToolWindows>(std::move(options));
+        tool->form22.show();
+        return tool->form22;
+    }
+
+    // The window's close box, then the windows destroyed as main destroys them.
+    void Close()
+    {
+        if (!tool)
+            return;
+        EXPECT_TRUE(tool->form22.close()); // closing is never refused
+        tool.reset();
+    }
+
+    template <typename W>
+    W* Find(const char* name)
+    {
+        W* w = tool->form22.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    TMemoPane* Pane(const char* name) { return Find<TMemoPane>(name); }
+
+    static QStringList Lines(TMemoPane* pane)
+    {
+        QStringList lines;
+        for (int i = 0; i < pane->LineCount(); ++i)
+            lines.append(pane->LineText(i));
+        return lines;
+    }
+
+    // One tick of the receive pump and the bus, as Timer1 runs it.
+    void Tick() { tool->form22.Timer1Timer(); }
+
+    // Runs Timer1 until condition holds (bounded).
+    bool TickUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        return WaitUntil(
+            [&] {
+                Tick();
+                return condition();
+            },
+            timeoutMs);
+    }
+
+    QStringList Column(int column)
+    {
+        QStringList texts;
+        Find<TKVListBox>("KVListBox1")->GetColumnText(column, texts);
+        return texts;
+    }
+
+    QString StatusText() { return Find<QLabel>("pnStatA")->text(); }
+    uint32_t StatusColor()
+    {
+        return QColorToColorRef(Find<QLabel>("pnStatA")->palette().color(QPalette::WindowText));
+    }
+
+    void Type(QLineEdit* edit, int key, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &press);
+    }
+
+    TempProgram program;
+    QStringList boxes;
+    std::unique_ptr<TToolWindows> tool;
+};
+
+} // namespace
+
+// The simulated device fills both panes (with and then without time stamps), the value list and
+// the three plots; the status panel shows the connection and Reboot reaches the device.
+TEST_F(TerminalWindow, LiveDeviceFillsPanesValuesAndPlots)
+{
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--rate", "40", "--baud", "115200"}));
+    StorePort(sim.DevicePath());
+    TForm22& form = Open();
+    EXPECT_EQ(StatusText(), QStringLiteral("  Connected to Com1 at 115200 bd"));
+    EXPECT_EQ(StatusColor(), clGreen);
+    EXPECT_TRUE(Find<QPushButton>("btnComConnectA")->isChecked());
+
+    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\| +\\d+ \\| "));
+    ASSERT_TRUE(TickUntil([&] {
+        return Lines(Pane("MemoMon")).filter(QStringLiteral("sensors ok")).size() >= 2 &&
+               !Lines(Pane("MemoTerm")).filter(QStringLiteral("radio")).isEmpty() &&
+               Find<TKVListBox>("KVListBox1")->Count() >= 5 && Find<TPlotImage>("imgFFT")->Redraws() > 0 &&
+               Find<TPlotImage>("imgScp")->Redraws() > 0 && Find<TPlotImage>("ImgGPS")->Redraws() > 0;
+    }));
+    EXPECT_FALSE(Lines(Pane("MemoMon")).filter(stamped).filter(QStringLiteral("sensors ok")).isEmpty());
+    EXPECT_FALSE(Lines(Pane("MemoTerm")).filter(stamped).filter(QStringLiteral("radio")).isEmpty());
+    const QStringList names = Column(0);
+    for (const char* name : {"HWID_", "T", "Vbat", "RSSI", "Cnt"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    for (const QString& age : Column(2))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(age).hasMatch()) << age.toStdString();
+
+    // Without "Time" a line starts with the device's text.
+    Find<QCheckBox>("cbTime")->setChecked(false);
+    const int before = Lines(Pane("MemoMon")).size();
+    ASSERT_TRUE(TickUntil([&] {
+        const QStringList lines = Lines(Pane("MemoMon"));
+        return lines.size() > before + 1 &&
+               !lines.filter(QRegularExpression(QStringLiteral("^step \\d+ sensors ok$"))).isEmpty();
+    }));
+
+    Find<QPushButton>("BitBtn1")->click();
+    EXPECT_TRUE(WaitUntil([&] { return sim.HasNotice("BOOT banner"); }));
+
+    // Released: closed, in red.
+    Find<QPushButton>("btnComConnectA")->click();
+    EXPECT_EQ(StatusText(), QStringLiteral("  Not connected"));
+    EXPECT_EQ(StatusColor(), clRed);
+    EXPECT_FALSE(AppIni().ReadBool(kCom, QStringLiteral("Open"), true));
+    (void)form;
+}
+
+// Records, blobs and bus records written by a test on the line: the list with ages under a test
+// clock, CSErr, the FFT plot painted where its geometry says, the Events pane at the next tick.
+TEST_F(TerminalWindow, RecordsReachListPlotsAndEvents)
+{
+    MockClock clock;
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    StorePort(pty.Path());
+    Open();
+
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("~|T=21|15|~|Vbat=3.61|B3|")));
+    ASSERT_TRUE(TickUntil([&] { return Find<TKVListBox>("KVListBox1")->Count() == 2; }));
+    EXPECT_EQ(Column(0), QStringList({"T", "Vbat"}));
+    EXPECT_EQ(Column(1), QStringList({"21", "3.61"}));
+    EXPECT_EQ(Column(2), QStringList({"0", "0"}));
+    clock.Advance(3000);
+    tool->form22.Timer2Timer();
+    EXPECT_EQ(Column(2), QStringList({"3", "3"}));
+
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("~|T=21|16|")));
+    ASSERT_TRUE(TickUntil([&] { return Column(0).contains(QStringLiteral("CSErr")); }));
+    EXPECT_EQ(Column(1).at(Column(0).indexOf(QStringLiteral("CSErr"))), QStringLiteral("1"));
+    Find<QPushButton>("btnDbgClrA")->click();
+    EXPECT_EQ(Find<TKVListBox>("KVListBox1")->Count(), 0);
+
+    // An FFT blob of two values 500 and 500: the bars are where DrawFFT puts them at the
+    // image's size.
+    TPlotImage* fft = Find<TPlotImage>("imgFFT");
+    const int drawn = fft->Redraws();
+    QByteArray blob = QByteArrayLiteral("~&\x01\x00\x04\xF4\x01\xF4\x01");
+    uint8_t cs = 0xA5;
+    for (int i = 2; i < blob.size(); ++i)
+        cs = uint8_t(cs + uint8_t(blob[i]));
+    blob.append(char(cs)).append('|');
+    ASSERT_TRUE(pty.Send(blob));
+    ASSERT_TRUE(TickUntil([&] { return fft->Redraws() > drawn; }));
+    const QImage image = fft->Bitmap();
+    const TPlotDrawing geometry = DrawFFT(image.width(), image.height(), {500, 500}, {}, 1000, 0);
+    const TPlotShape bar = geometry.shapes.first();
+    ASSERT_EQ(bar.kind, TPlotShape::Kind::Rect);
+    EXPECT_EQ(QColorToColorRef(image.pixelColor((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2)), clGreen);
+    EXPECT_EQ(QColorToColorRef(image.pixelColor((bar.left + bar.right) / 2, bar.top - 1)), clDataBackground);
+
+    // A record of any module is in the Events pane after the next tick, in its colour.
+    PostMsg('B', 0, QStringLiteral("hello from the link"), clMaroon);
+    Tick();
+    TMemoPane* events = Pane("edLog");
+    ASSERT_GT(events->LineCount(), 0);
+    EXPECT_EQ(events->LineText(events->LineCount() - 1), QStringLiteral("<< hello from the link >>"));
+    EXPECT_EQ(events->LineColor(events->LineCount() - 1), clMaroon);
+}
+
+// Text of both channels with the time prefix under a test clock, the Send and Direct bytes,
+// Reboot with the port open and closed.
+TEST_F(TerminalWindow, PanesSendDirectAndReboot)
+{
+    MockClock clock;
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    StorePort(pty.Path());
+    Open();
+    Tick();
+
+    clock.Advance(2500);
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("\rAB\t\r\xC1\xC2\x8D")));
+    ASSERT_TRUE(TickUntil([&] { return Lines(Pane("MemoTerm")).size() >= 2; }));
+    const QString t = Clock::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
+    EXPECT_EQ(Lines(Pane("MemoMon")).mid(Lines(Pane("MemoMon")).size() - 2),
+              QStringList({t + QStringLiteral(" |  2500 | AB."), t + QStringLiteral(" |     0 | ")}));
+    EXPECT_EQ(Lines(Pane("MemoTerm")).last(), t + QStringLiteral(" |  2500 | "));
+    EXPECT_EQ(Lines(Pane("MemoTerm")).at(Lines(Pane("MemoTerm")).size() - 2).right(2), QStringLiteral("AB"));
+
+    Find<QCheckBox>("cbTime")->setChecked(false);
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("\rxy")));
+    ASSERT_TRUE(TickUntil([&] { return Lines(Pane("MemoMon")).last() == QStringLiteral("xy"); }));
+
+    // Send: the monitor channel as typed plus CR LF, the field emptied; the terminal channel
+    // with bit 7 set, the field kept.
+    Find<QLineEdit>("edMonTx")->setText(QStringLiteral("ab"));
+    Find<QPushButton>("btnMonSend")->click();
+    EXPECT_EQ(pty.Receive(4), QByteArrayLiteral("ab\r\n"));
+    EXPECT_TRUE(Find<QLineEdit>("edMonTx")->text().isEmpty());
+    Find<QLineEdit>("edTermTx")->setText(QStringLiteral("ab"));
+    Find<QPushButton>("btnTermSend")->click();
+    EXPECT_EQ(pty.Receive(4), QByteArrayLiteral("\xE1\xE2\x8D\x8A"));
+    EXPECT_EQ(Find<QLineEdit>("edTermTx")->text(), QStringLiteral("ab"));
+
+    // Direct: "Send" is off, each key goes out at once.
+    Find<QPushButton>("btnTermDirect")->click();
+    EXPECT_FALSE(Find<QPushButton>("btnTermSend")->isEnabled());
+    Type(Find<QLineEdit>("edTermTx"), Qt::Key_X, QStringLiteral("x"));
+    Type(Find<QLineEdit>("edTermTx"), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(pty.Receive(2), QByteArrayLiteral("\xF8\x8D"));
+    Find<QPushButton>("btnMonDirect")->click();
+    Type(Find<QLineEdit>("edMonTx"), Qt::Key_Backspace, QStringLiteral("\b"));
+    EXPECT_EQ(pty.Receive(1), QByteArrayLiteral("\x08"));
+    Find<QPushButton>("btnMonDirect")->click();
+    EXPECT_TRUE(Find<QPushButton>("btnMonSend")->isEnabled());
+    Type(Find<QLineEdit>("edMonTx"), Qt::Key_Y, QStringLiteral("y"));
+    EXPECT_TRUE(pty.Receive(1, 200).isEmpty());
+
+    // "Clear" of the first row empties the field and the pane.
+    Find<QPushButton>("btnClearMonTx")->click();
+    EXPECT_EQ(Pane("MemoMon")->LineCount(), 0);
+
+    Find<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(pty.Receive(5), QByteArrayLiteral("|Res|"));
+    Find<QPushButton>("btnComConnectA")->click(); // closed
+    Find<QPushButton>("BitBtn1")->click();
+    EXPECT_TRUE(pty.Receive(1, 200).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// "Log On" with its picker: the enabling rules, the start and stop markers, the lines between,
+// and "Error in log" when the file vanished while logging.
+TEST_F(TerminalWindow, PaneLogFiles)
+{
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    StorePort(pty.Path());
+    Open();
+    const QString log = program.Path(QStringLiteral("mon.txt"));
+    auto* picker = Find<TFileCombobox1>("fcbMonLogfileName");
+    auto* logOn = Find<QPushButton>("btnMonLogfileOn");
+
+    picker->SetNewFilename(program.Path(QStringLiteral("missing.txt")));
+    EXPECT_FALSE(logOn->isEnabled());
+    ASSERT_TRUE(WriteBytes(log, QByteArray()));
+    picker->SetNewFilename(log);
+    EXPECT_TRUE(logOn->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnMonLogfileClear")->isEnabled());
+
+    logOn->click();
+    EXPECT_FALSE(picker->isEnabled());
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("hello\r")));
+    ASSERT_TRUE(TickUntil([&] { return ReadText(log).contains(QStringLiteral("| hello")); }));
+    logOn->click();
+    EXPECT_TRUE(picker->isEnabled());
+    QStringList lines = ReadText(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("-    0.0 | ------- Terminal log started -------")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" | hello")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" | ------- Terminal log stopped -------")));
+
+    logOn->click();
+    ASSERT_TRUE(QFile::remove(log));
+    ASSERT_TRUE(QDir().mkdir(log)); // the name now is a folder: no file can be opened there
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("again\r")));
+    ASSERT_TRUE(TickUntil([&] { return Lines(Pane("edLog")).contains(QStringLiteral("Error in log")); }));
+    TMemoPane* events = Pane("edLog");
+    EXPECT_EQ(events->LineColor(int(Lines(events).indexOf(QStringLiteral("Error in log")))), clRed);
+}
+
+// What the window keeps across a restart: geometry, check box, toggle buttons, and "Log On",
+// which Initialize applies again so the log's first new line is the start marker.
+TEST_F(TerminalWindow, SettingsWrittenAtCloseAndRestored)
+{
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    StorePort(pty.Path());
+    const QString log = program.Path(QStringLiteral("term.txt"));
+    ASSERT_TRUE(WriteBytes(log, QByteArray()));
+
+    TForm22& first = Open();
+    const QRect placed(30, 40, 700, 500);
+    first.setGeometry(placed);
+    const QRect frame = first.geometry();
+    Find<QCheckBox>("cbTime")->setChecked(false);
+    Find<TFileCombobox1>("fcbTermLogFileName")->SetNewFilename(log);
+    Find<QPushButton>("btnTermLogfileOn")->click();
+    Find<QPushButton>("btnTermDirect")->click();
+    Close();
+    EXPECT_EQ(AppIni().ReadInteger(QStringLiteral("Form22"), QStringLiteral("FormWidth"), 0), frame.width());
+    EXPECT_FALSE(AppIni().ReadBool(QStringLiteral("Form22"), QStringLiteral("CB_cbTime"), true));
+    EXPECT_TRUE(AppIni().ReadBool(QStringLiteral("Form22"), QStringLiteral("SB_btnTermLogfileOn"), false));
+    EXPECT_TRUE(AppIni().ReadBool(kCom, QStringLiteral("Open"), false)); // still open at close
+
+    ASSERT_TRUE(WriteBytes(log, QByteArray())); // the next start's lines only
+    Open();
+    EXPECT_EQ(tool->form22.geometry(), frame);
+    EXPECT_FALSE(Find<QCheckBox>("cbTime")->isChecked());
+    EXPECT_TRUE(Find<QPushButton>("btnTermLogfileOn")->isChecked());
+    EXPECT_TRUE(Find<QPushButton>("btnTermDirect")->isChecked());
+    EXPECT_FALSE(Find<QPushButton>("btnTermSend")->isEnabled());
+    EXPECT_EQ(StatusText(), QStringLiteral("  Connected to Com1 at 115200 bd"));
+    const QStringList lines = ReadText(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("| ------- Terminal log started -------")));
+}
+
+// The scales of section "dbg": 0 read as 1; the auto-scale buttons write their new values.
+TEST_F(TerminalWindow, PlotScalesAndAutoScaleButtons)
+{
+    AppIni().WriteInteger(QStringLiteral("dbg"), QStringLiteral("blobFFTscale"), 0);
+    Open();
+    EXPECT_EQ(tool->session.Terminal().Plots().blobFFTscale, 1);
+    EXPECT_EQ(tool->session.Terminal().Plots().blobSCPscale, 1000);
+    tool->session.Terminal().HandleBlob(1, 4, QByteArrayLiteral("\xE8\x03\x10\x00")); // 1000, 16
+    tool->session.Terminal().HandleBlob(3, 4, QByteArrayLiteral("\x44\xFD\xF4\x01")); // -700, 500
+    Find<QAbstractButton>("BitBtn2")->click();
+    Find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_EQ(AppIni().ReadInteger(QStringLiteral("dbg"), QStringLiteral("blobFFTscale"), 0), 1200);
+    EXPECT_EQ(AppIni().ReadInteger(QStringLiteral("dbg"), QStringLiteral("blobSCPscale"), 0), 1680);
+    EXPECT_EQ(StatusText(), QStringLiteral("  Not connected"));
+}
+
+// "Downloader" and "Flash Tool" stay hidden unless the setting or the command line asks for the
+// downloader; the keys tool follows its button.
+TEST_F(TerminalWindow, ToolButtons)
+{
+    Open();
+    EXPECT_FALSE(Find<QPushButton>("btnDownloader")->isVisibleTo(&tool->form22));
+    EXPECT_FALSE(Find<QPushButton>("btnFlashDownloader")->isVisibleTo(&tool->form22));
+    Find<QPushButton>("btnKeysTool")->click();
+    EXPECT_TRUE(tool->keysTool.isVisible());
+    Find<QPushButton>("btnKeysTool")->click();
+    EXPECT_FALSE(tool->keysTool.isVisible());
+    tool->form22.ReceiveArguments({QStringLiteral("--downloader")});
+    EXPECT_TRUE(Find<QPushButton>("btnDownloader")->isVisibleTo(&tool->form22));
+    Close();
+
+    AppIni().WriteBool(QStringLiteral("Form22"), QStringLiteral("ShowDownloader"), true);
+    Open();
+    EXPECT_TRUE(Find<QPushButton>("btnDownloader")->isVisibleTo(&tool->form22));
+    EXPECT_FALSE(Find<QPushButton>("btnFlashDownloader")->isVisibleTo(&tool->form22));
+    Find<QPushButton>("btnDownloader")->click();
+    EXPECT_TRUE(tool->downloader.isVisible());
+}
+
+// The device vanishes while the monitor thread holds the line: the window thread shows the closed
+// port and the window goes on ticking.
+TEST_F(TerminalWindow, PortFaultWhileTheMonitorOwnsTheLine)
+{
+    TPty pty;
+    ASSERT_TRUE(pty.Ok());
+    StorePort(pty.Path());
+    Open();
+    T2907V4monitor* mon = tool->session.Monitor();
+    ASSERT_NE(mon, nullptr);
+    mon->SetActive(true);
+    ASSERT_TRUE(pty.Send(kLinkBanner));
+    ASSERT_TRUE(TickUntil([&] { return mon->ComActive(); }));
+    pty.CloseMaster();
+    ASSERT_TRUE(TickUntil([&] { return StatusText() == QStringLiteral("  Not connected"); }));
+    EXPECT_EQ(StatusColor(), clRed);
+    EXPECT_FALSE(Find<QPushButton>("btnComConnectA")->isChecked());
+    PostMsg('A', 0, QStringLiteral("still here"), clGreen);
+    Tick();
+    EXPECT_TRUE(Lines(Pane("edLog")).contains(QStringLiteral("<< still here >>")));
+}
+
+// The main flow: the device's HWID record, the keys tool logged in with production data
+// confirmed, the key block at the device and the notice in the Events pane.
+TEST_F(TerminalWindow, HwidRecordProvisionsTheDevice)
+{
+    QFile config(program.Path(QStringLiteral("keysrv.conf")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[account]\ncompany = Norv\nuser = tester\npassword = 290714\nnorv = 100 3\notaa = 10 0\n"
+                 "sigfox = 5 1\nabp = 2 0\n[companies]\nNorv\n[server]\nkeylength = 11\n");
+    config.close();
+    TKeySrvProcess server({QStringLiteral("--config"), config.fileName()});
+    ASSERT_NE(server.Port(), 0);
+    AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), server.Url());
+    AppIni().WriteString(QStringLiteral("SvrComm"), QStringLiteral("URL"), server.Address());
+    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edCompany"), QStringLiteral("Norv"));
+    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edUser"), QStringLiteral("tester"));
+    TCredentials().Write(Secrets::KeysToolPwd, QStringLiteral("290714"));
+
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--rate", "0", "--baud", "115200", "--hwid", "2907A1B2C3D4E5F6"}));
+    StorePort(sim.DevicePath());
+    Open();
+    TKeysToolCore& keys = tool->session.KeysTool();
+    ASSERT_TRUE(keys.Connected()); // CheckLogin at start-up
+    keys.SetProductionDataOK(true);
+    // The device reports its HWID after a restart.
+    Find<QPushButton>("BitBtn1")->click();
+    ASSERT_TRUE(TickUntil([&] { return sim.HasNotice("KEYBLOCK"); }, 15000));
+    EXPECT_FALSE(sim.Notices().filter(QStringLiteral("KEYBLOCK ok")).isEmpty()) << sim.Notices().join('|').toStdString();
+    ASSERT_TRUE(TickUntil([&] {
+        return !Lines(Pane("edLog")).filter(QStringLiteral("<< Sending keys for HWID = 2907A1B2C3D4E5F6 >>")).isEmpty();
+    }));
+}
