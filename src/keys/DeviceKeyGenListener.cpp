@@ -102,6 +102,15 @@ QByteArray TDeviceKeyGenListener::KeysAES() const
     return m_keysAes;
 }
 
+int TDeviceKeyGenListener::Connections() const
+{
+    std::lock_guard lock(m_mutex);
+    int serving = 0;
+    for (const auto& c : m_connections)
+        serving += c->done ? 0 : 1;
+    return serving;
+}
+
 void TDeviceKeyGenListener::AcceptLoop(QString address, quint16 port,
                                        std::shared_ptr<std::promise<QString>> started)
 {
@@ -161,7 +170,7 @@ void TDeviceKeyGenListener::Serve(qintptr descriptor, TConnection* self)
             const qint64 deadline = Clock::tickMs() + m_messageTimeoutMs;
             TRead r = ReadExact(socket, header + 1, kKeyGenHeaderSize - 1, deadline, m_stop);
             if (r == TRead::Ok && static_cast<uint8_t>(header[1]) < kKeyGenMinLength) {
-                m_log(-1, kBadMessage, KeysColours::Red);
+                m_log(-1, kBadMessage, clRed);
                 continue;
             }
             char key[kKeyGenKeySize];
@@ -169,7 +178,7 @@ void TDeviceKeyGenListener::Serve(qintptr descriptor, TConnection* self)
                 r = ReadExact(socket, key, kKeyGenKeySize, deadline, m_stop);
             if (r != TRead::Ok) {
                 if (r != TRead::Stopped)
-                    m_log(-1, kBadMessage, KeysColours::Red);
+                    m_log(-1, kBadMessage, clRed);
                 break;
             }
             {
@@ -177,8 +186,7 @@ void TDeviceKeyGenListener::Serve(qintptr descriptor, TConnection* self)
                 m_keysAes = QByteArray(key, kKeyGenKeySize);
             }
             const uint32_t t = qFromLittleEndian<uint32_t>(header + 2);
-            m_log(0, QStringLiteral("New firmware compile: Date= ") + CompileDateText(t),
-                  KeysColours::Maroon);
+            m_log(0, QStringLiteral("New firmware compile: Date= ") + CompileDateText(t), clMaroon);
         }
         socket.abort();
     }

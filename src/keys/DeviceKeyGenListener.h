@@ -35,6 +35,8 @@ public:
     bool Active() const { return m_active; }
     quint16 Port() const { return m_port; }
     QByteArray KeysAES() const;
+    // Connections taken and still being served.
+    int Connections() const;
 
     // How long the rest of a message may take once its first byte arrived; a peer that sends half
     // a message and then stalls is logged and disconnected.

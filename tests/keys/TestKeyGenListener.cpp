@@ -1,8 +1,8 @@
 #include "LogLines.h"
 #include "framework/KvError.h"
 #include "keys/DeviceKeyGenListener.h"
+#include "support/Wait.h"
 
-#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -32,10 +32,7 @@ void Send(QTcpSocket& s, const QByteArray& bytes)
 // Waits (bounded) until the log holds count lines.
 bool WaitForLines(const TLogLines& log, size_t count)
 {
-    QDeadlineTimer deadline(5000);
-    while (log.Lines().size() < count && !deadline.hasExpired())
-        QThread::msleep(5);
-    return log.Lines().size() >= count;
+    return WaitUntil([&] { return log.Lines().size() >= count; });
 }
 
 class KeyGenListener : public ::testing::Test
@@ -68,7 +65,7 @@ TEST_F(KeyGenListener, LogsTheCompileDateAndKeepsTheKey)
     ASSERT_TRUE(WaitForLines(log, 2));
     const std::vector<TLogLine> lines = log.Lines();
     EXPECT_EQ(lines[0].text, QStringLiteral("New firmware compile: Date= 2000-01-01 00:00:00"));
-    EXPECT_EQ(lines[0].colour, KeysColours::Maroon);
+    EXPECT_EQ(lines[0].colour, clMaroon);
     EXPECT_EQ(lines[0].code, 0);
     EXPECT_EQ(lines[1].text, QStringLiteral("New firmware compile: Date= 2000-01-01 00:01:01"));
     EXPECT_EQ(listener.KeysAES(), QByteArray(16, '\x02'));
@@ -83,7 +80,7 @@ TEST_F(KeyGenListener, ShortLengthIsAnErrorAndTheKeyIsNotRead)
     ASSERT_TRUE(WaitForLines(log, 2));
     const std::vector<TLogLine> lines = log.Lines();
     EXPECT_EQ(lines[0].text, QStringLiteral("Fout in DeviceKeyGen message"));
-    EXPECT_EQ(lines[0].colour, KeysColours::Red);
+    EXPECT_EQ(lines[0].colour, clRed);
     EXPECT_EQ(lines[0].code, -1);
     EXPECT_EQ(lines[1].text, QStringLiteral("New firmware compile: Date= 2000-01-01 00:00:00"));
     EXPECT_EQ(listener.KeysAES(), QByteArray(16, '\x03'));
@@ -114,7 +111,7 @@ TEST_F(KeyGenListener, StopEndsIdleConnections)
 {
     QTcpSocket idle;
     ASSERT_TRUE(Connect(idle));
-    QThread::msleep(20); // let the listener take the connection
+    ASSERT_TRUE(WaitUntil([&] { return listener.Connections() == 1; }));
     listener.Stop();
     EXPECT_FALSE(listener.Active());
     EXPECT_TRUE(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(2000));

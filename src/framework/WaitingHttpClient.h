@@ -1,0 +1,26 @@
+#pragma once
+
+#include "framework/HttpClient.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The HTTP client of the windows: callers see a blocking client, but each request runs on a worker
+// while the window thread waits without freezing (WindowWait.h). Every request gets a client of
+// its own from the factory, which hands it the request's abandon flag, so closing the program ends
+// a request in progress. The default factory makes libcurl clients.
+class TWaitingHttpClient : public THttpClient
+{
+public:
+    using TFactory = std::function<std::shared_ptr<THttpClient>(const std::atomic<bool>* abandon)>;
+
+    explicit TWaitingHttpClient(TFactory factory = {});
+
+    THttpReply Get(const QString& url, int totalTimeoutMs) override;
+    THttpReply Post(const QString& url, const QByteArray& body, const QString& contentType,
+                    int connectTimeoutMs, int totalTimeoutMs) override;
+
+private:
+    TFactory m_factory;
+};

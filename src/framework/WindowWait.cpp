@@ -1,0 +1,143 @@
+#include "framework/WindowWait.h"
+
+#include "framework/KvError.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_waitDepth{0};
+
+// One wait, shared by the waiting thread and the worker (which may outlive the wait after an
+// abandon). mutex (owned here) guards loop, done and error; it is never held while work runs.
+struct TWaitState
+{
+    std::atomic<bool> abandon{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    QEventLoop* loop = nullptr;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Holds back the application thread's timer events and drops its input while a wait runs.
+class THoldBack : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer || IsUserInput(event->type()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void RunWork(const std::shared_ptr<TWaitState>& state, const WindowWait::TWork& work)
+{
+    std::exception_ptr error;
+    try {
+        work(state->abandon);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard lock(state->mutex);
+    state->done = true;
+    state->error = error;
+    if (state->loop)
+        QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    state->finished.notify_all();
+}
+
+} // namespace
+
+bool WindowThreadBusy()
+{
+    return g_waitDepth.load() > 0;
+}
+
+void WindowWait::RunWhileWaiting(const TWork& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        const std::atomic<bool> never{false};
+        work(never);
+        return;
+    }
+
+    auto state = std::make_shared<TWaitState>();
+    QEventLoop loop;
+    THoldBack holdBack;
+    if (g_waitDepth.fetch_add(1) == 0)
+        app->installEventFilter(&holdBack);
+    {
+        std::lock_guard lock(state->mutex);
+        state->loop = &loop;
+    }
+    std::thread worker(RunWork, state, work);
+    bool done = false;
+    {
+        std::lock_guard lock(state->mutex);
+        done = state->done;
+    }
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    std::unique_lock lock(state->mutex);
+    state->loop = nullptr;
+    if (!state->done) {
+        // The loop was ended from outside: the program is closing.
+        state->abandon = true;
+        state->finished.wait_for(lock, std::chrono::milliseconds(kAbandonGraceMs),
+                                 [&] { return state->done; });
+    }
+    const bool finished = state->done;
+    const std::exception_ptr error = state->error;
+    lock.unlock();
+    if (finished)
+        worker.join();
+    else
+        worker.detach(); // it owns what it uses (state, work) and ends on its own
+    if (g_waitDepth.fetch_sub(1) == 1)
+        app->removeEventFilter(&holdBack);
+    if (!finished)
+        RaiseError(QStringLiteral("Request abandoned"));
+    if (error)
+        std::rethrow_exception(error);
+}
