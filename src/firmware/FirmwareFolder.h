@@ -1,0 +1,60 @@
+#pragma once
+
+#include "firmware/FileInfoRec.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The firmware files (".ehx") of the downloader's folder, with the header fields of each, as its
+// file list shows them. The list's data index is the index into Files().
+//
+// ScanFolder rebuilds the list; Refresh keeps it up to date cheaply: it lists the folder, appends
+// files that are new, and reads a file's header again only when its time stamp changed. Files
+// that disappear stay listed until the next ScanFolder.
+//
+// A file whose header cannot be read keeps the values it had; the error goes to the error sink
+// (once per change of the file's time stamp). Main thread of its owner only.
+class TFirmwareFolder
+{
+public:
+    using TErrorSink = std::function<void(const QString& error)>;
+
+    static constexpr int kColumns = 5; // HWVer, FWVer, Name, Date, Decription
+
+    void SetErrorSink(TErrorSink sink) { m_errors = std::move(sink); }
+
+    // The folder as the picker reports it (ending with "/"); an empty one lists nothing.
+    const QString& FWMap() const { return m_fwMap; }
+
+    // Full rescan of map: every matching file in the order the file system lists them, each
+    // with its time stamp and header.
+    void ScanFolder(const QString& map);
+    // The quick pass over map. True when the list changed (a file appended or read again).
+    bool Refresh(const QString& map);
+
+    const TFileInfoArr& Files() const { return m_files; }
+    int Count() const { return int(m_files.size()); }
+    // FWMap followed by the entry's file name.
+    QString FilePath(int index) const;
+    // The paths of every file the folder holds now (for a watcher).
+    QStringList ListedPaths() const;
+
+    // The text of one cell of the file list: HWID, FWID, the name without its extension, the
+    // date ("-" when not known) and the short description.
+    QString CellText(int index, int column) const { return CellText(m_files.at(index), column); }
+    static QString CellText(const TFileInfoRec& entry, int column);
+
+private:
+    struct TListed
+    {
+        QString name;
+        QDateTime date;
+    };
+    QList<TListed> List() const;
+    void ReadFileInfo(TFileInfoRec& entry);
+
+    QString m_fwMap;
+    TFileInfoArr m_files;
+    TErrorSink m_errors;
+};
