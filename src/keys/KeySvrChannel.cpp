@@ -3,6 +3,7 @@
 #include "framework/Ansi.h"
 #include "framework/KvError.h"
 #include "framework/PercentCodec.h"
+#include "framework/ShownText.h"
 #include "framework/Tokens.h"
 #include "keys/Aes256Cbc.h"
 #include "keys/Base64.h"
@@ -38,7 +39,7 @@ QString KeySvrUrl(const QString& baseUrl, const QString& query)
 QString KeySvrDecryptReply(const QString& reply, const TKeySvrSecrets& secrets)
 {
     if (!reply.startsWith(QLatin1String("OK")))
-        RaiseError(reply);
+        RaiseError(ShownText(reply, kMaxShownMessage));
     QByteArray plain;
     try {
         plain = Aes256CbcDecrypt(Base64Decode(reply.mid(3).toUtf8()), secrets.replyKey, secrets.replyIV);

@@ -14,8 +14,8 @@ QString KeySvrEncryptCommand(const QString& command, const TKeySvrSecrets& secre
 QString KeySvrUrl(const QString& baseUrl, const QString& query);
 
 // Reply body -> reply plaintext. A body that does not start with "OK" raises KvError with the
-// whole body as its text; a body whose rest cannot be decoded and decrypted raises
-// "Error in Decryption".
+// body as its text, control characters escaped and cut to kMaxShownMessage characters; a body whose rest
+// cannot be decoded and decrypted raises "Error in Decryption".
 QString KeySvrDecryptReply(const QString& reply, const TKeySvrSecrets& secrets);
 
 // Takes the field key (e.g. "a=") out of a working copy of a reply and returns its value without

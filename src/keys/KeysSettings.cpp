@@ -14,6 +14,13 @@ QString ReadWriteBack(const QString& section, const QString& key, const QString&
     return value;
 }
 
+// A time limit of 0 or less would remove the limit altogether: it means the default.
+int TimeoutMs(const QString& section, const QString& key, int def)
+{
+    const int value = AppIni().ReadInteger(section, key, def);
+    return value > 0 ? value : def;
+}
+
 } // namespace
 
 namespace KeysSettings {
@@ -25,12 +32,12 @@ QString SvrCommAddress()
 
 int SvrCommConnectTimeoutMs()
 {
-    return AppIni().ReadInteger(kSvrComm, QStringLiteral("ConnectTimeout"), 3000);
+    return TimeoutMs(kSvrComm, QStringLiteral("ConnectTimeout"), 3000);
 }
 
 int SvrCommTimeoutMs()
 {
-    return AppIni().ReadInteger(kSvrComm, QStringLiteral("Timeout"), 30000);
+    return TimeoutMs(kSvrComm, QStringLiteral("Timeout"), 30000);
 }
 
 QString KeyserverUrl1()
@@ -46,7 +53,7 @@ QString KeyserverUrl2()
 
 int KeySvrTimeoutMs()
 {
-    return AppIni().ReadInteger(kKeysTool, QStringLiteral("Timeout"), 30000);
+    return TimeoutMs(kKeysTool, QStringLiteral("Timeout"), 30000);
 }
 
 QString ListenAddress()

@@ -11,6 +11,7 @@
 #include "framework/MachineInfo.h"
 #include "framework/NumberText.h"
 #include "framework/ProgramPath.h"
+#include "framework/ShownText.h"
 #include "keys/KeySvrChannel.h"
 #include "keys/KeySvrCommands.h"
 #include "keys/KeysSettings.h"
@@ -42,8 +43,7 @@ uint32_t VolumeSerialValue()
 } // namespace
 
 TKeysToolCore::TKeysToolCore(QObject* parent)
-    : QObject(parent),
-      m_http(std::make_shared<TCurlHttpClient>()),
+    : QObject(parent), m_http(std::make_shared<TCurlHttpClient>()),
       m_log([](int32_t code, const QString& text, uint32_t colour) {
           PostMsg(kModWindows, code, text, colour);
       }),
@@ -80,6 +80,10 @@ void TKeysToolCore::Create()
     emit appEuiListChanged();
 
     TCredentials credentials;
+    // A file open to others is ignored and the defaults apply; the operator hears of it.
+    const QString notice = credentials.Notice();
+    if (!notice.isEmpty())
+        Log(0, notice, clRed);
     try {
         m_password = LoadAccountPassword(credentials);
     } catch (const KvError& e) {
@@ -321,6 +325,12 @@ bool TKeysToolCore::GetNorvKeys_(const QString& HWID, QByteArray& Buf)
 std::optional<QByteArray> TKeysToolCore::ClaimKeys(const QString& hwid, const QString& flags,
                                                    const QString& appEui, QString* maskedReply)
 {
+    // The id goes into the request as it is: a TAB or line break in it would add fields of its
+    // own (claim flags the operator did not choose).
+    if (HasControlChars(hwid)) {
+        Log(-1, QStringLiteral("Invalid HWID: ") + ShownText(hwid, kMaxShownMessage), clRed);
+        return std::nullopt;
+    }
     TGetKeysFields f;
     f.token = token;
     f.hwid = hwid;

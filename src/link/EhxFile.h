@@ -11,11 +11,15 @@
 // bound keeps a wrong or damaged file from taking unbounded memory.
 inline constexpr qint64 kMaxEhxFileSize = 16 * 1024 * 1024;
 
-// The bytes of fileName, read in pieces so that the memory taken follows the file's size (a
-// one-byte file takes a few KiB, not the bound). Raises KvError when the file cannot be opened
-// or read, or is larger than kMaxEhxFileSize.
-QByteArray ReadEhxBytes(const QString& fileName);
+// The bytes of fileName, opened once and read with a bound (see ReadFileBounded): the memory
+// taken follows the file's size, and a file larger than kMaxEhxFileSize, a folder or one that
+// cannot be read raises KvError "Cannot read firmware file <name>: <reason>". Only a regular file
+// is read unless regularOnly is false: then a pipe or FIFO (/dev/stdin) is read too, and one that
+// brings nothing for 10 s is an error, so no reader waits for ever.
+QByteArray ReadEhxBytes(const QString& fileName, bool regularOnly = true);
 
-// The lines of fileName without their line ends. Raises KvError when the file cannot be opened
-// or read, or is larger than kMaxEhxFileSize.
+// The lines of a firmware file's bytes without their line ends.
+QStringList EhxLines(const QByteArray& bytes);
+
+// The lines of the regular file fileName; raises KvError as ReadEhxBytes does.
 QStringList ReadEhxLines(const QString& fileName);

@@ -1,10 +1,12 @@
 // The keys tool's core with a scripted server: the window's checks, settings and credentials.
 #include "LogLines.h"
 #include "framework/AppIni.h"
+#include "framework/Colors.h"
 #include "framework/Credentials.h"
 #include "framework/GetGlobalIP.h"
 #include "framework/KvError.h"
 #include "framework/ProgramPath.h"
+#include "framework/ShownText.h"
 #include "keys/Aes256Cbc.h"
 #include "keys/Base64.h"
 #include "keys/KeysToolCore.h"
@@ -24,15 +26,20 @@ class TScriptedServer : public THttpClient
 public:
     std::deque<QByteArray> replies;
     QStringList commands;
+    QByteArray rawBody; // when set, the body of every answer as it is
+    int lastTimeoutMs = 0;
 
-    THttpReply Get(const QString& url, int) override
+    THttpReply Get(const QString& url, int timeoutMs) override
     {
+        lastTimeoutMs = timeoutMs;
         const TKeySvrSecrets s = DefaultKeySvrSecrets();
         const QByteArray query = url.section(QChar('?'), 1).toLatin1();
         QByteArray plain = Aes256CbcDecrypt(QByteArray::fromBase64(QByteArray::fromPercentEncoding(query)),
                                             s.requestKey, s.requestIV);
         plain.chop(plain.back());
         commands << QString::fromUtf8(plain);
+        if (!rawBody.isEmpty())
+            return THttpReply{200, rawBody};
         if (replies.empty())
             return THttpReply{200, "ERR nothing scripted"};
         QByteArray reply = replies.front();
@@ -281,4 +288,72 @@ TEST_F(KeysToolCore, ListenerFollowsItsSettings)
     EXPECT_FALSE(core->active());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].colour, clRed);
+}
+
+// The id comes from the device's record; one with a TAB, CR, LF or other control character would
+// add fields of its own to the request. It is refused with a red line, and nothing is claimed.
+TEST_F(KeysToolCore, HwidWithAControlCharacterIsRefusedBeforeAnyRequest)
+{
+    TKeysToolCore& c = LoggedIn();
+    c.SetProductionDataOK(true);
+    for (const QString& hwid : {QStringLiteral("X\tc=11111"), QStringLiteral("X\rc=11111"),
+                                QStringLiteral("X\nc=11111"), QStringLiteral("X\x1B[2J")}) {
+        log.Clear();
+        QByteArray buf;
+        EXPECT_FALSE(c.GetNorvKeys_(hwid, buf));
+        EXPECT_TRUE(buf.isEmpty());
+        const std::vector<TLogLine> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].code, -1);
+        EXPECT_EQ(lines[0].colour, clRed);
+        EXPECT_EQ(lines[0].text, QStringLiteral("Invalid HWID: ") + ShownText(hwid));
+    }
+    EXPECT_TRUE(server->commands.isEmpty());
+}
+
+// A server's error body is outside text: its control characters are escaped and a long one is
+// cut before it becomes the status and the red line.
+TEST_F(KeysToolCore, ServerErrorBodyIsEscapedAndCut)
+{
+    TKeysToolCore& c = LoggedIn();
+    QString status;
+    QObject::connect(&c, &TKeysToolCore::statusChanged, [&](const QString& t, uint32_t) { status = t; });
+    server->rawBody = "ERR \x1B]0;owned\x07\r\n" + QByteArray(1024 * 1024, 'x');
+    c.UpdateToolInfo();
+    const QString expected =
+        QStringLiteral("ERR \\x1B]0;owned\\x07\\r\\n") + QString(kMaxShownMessage - 16, QLatin1Char('x')) +
+        QStringLiteral(" ... (%1 more characters)").arg(1024 * 1024 - (kMaxShownMessage - 16));
+    EXPECT_EQ(status, expected);
+    EXPECT_EQ(log.Texts(), QStringList{expected});
+}
+
+// A credentials file that others can read is ignored; the Events pane says so.
+TEST_F(KeysToolCore, CredentialsOpenToOthersAreNamedInTheLog)
+{
+    QFile cred(CredentialsPath());
+    ASSERT_TRUE(cred.open(QIODevice::WriteOnly));
+    cred.write("[KeysTool]\nPwd=654321\n");
+    cred.close();
+    ASSERT_TRUE(
+        cred.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    TKeysToolCore& c = Core();
+    EXPECT_NE(c.Password(), QStringLiteral("654321"));
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().front().text, TCredentials().Notice());
+    EXPECT_EQ(log.Lines().front().colour, clRed);
+}
+
+// A time limit of 0 or less would remove the server's limit: it means the default.
+TEST_F(KeysToolCore, TimeoutOfZeroOrLessMeansTheDefault)
+{
+    const struct
+    {
+        const char* setting;
+        int used;
+    } cases[] = {{"0", 30000}, {"-5", 30000}, {"1234", 1234}};
+    for (const auto& t : cases) {
+        AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("Timeout"), QLatin1String(t.setting));
+        LoggedIn().UpdateToolInfo();
+        EXPECT_EQ(server->lastTimeoutMs, t.used) << t.setting;
+    }
 }

@@ -3,11 +3,16 @@
 #include "link/DevEUIPool.h"
 #include "support/TempProgram.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +116,44 @@ TEST_F(DevEUIPool, CorruptFileIsNotWritten)
             EXPECT_TRUE(e.message().contains("is not a valid integer value")) << e.message().toStdString();
         }
         EXPECT_EQ(ReadBytes(file), before) << lines.join('|').toStdString();
+    }
+}
+
+// A pool that cannot be read fails at once with its cause, not after retries for the lock; a
+// FIFO in its place does not hold the lock while it waits for a writer.
+TEST_F(DevEUIPool, UnreadablePoolGivesItsCause)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(file)); }, QStringLiteral("it is a folder")},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
+         QStringLiteral("not a regular file")},
+        {"no permission",
+         [&] {
+             WriteLines(file, {"Next=0000000000001000"});
+             ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+         },
+         QStringLiteral("Permission denied")},
+    };
+    for (const auto& c : cases) {
+        if (::geteuid() == 0 && QLatin1String(c.what) == QLatin1String("no permission"))
+            continue; // the superuser reads it anyway
+        c.make();
+        try {
+            AllocateDevEUI("0011223344556677");
+            ADD_FAILURE() << c.what;
+        } catch (const KvError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Cannot read file %1: %2").arg(file, c.reason)))
+                << c.what << ": " << e.message().toStdString();
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir().rmdir(file);
+        QFile::remove(file);
     }
 }
 

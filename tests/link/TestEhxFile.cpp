@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,4 +43,19 @@ TEST(EhxFile, LinesWithoutTheirEnds)
     EXPECT_EQ(ReadEhxBytes(WriteFile(dir, "full.ehx", full)).size(), kMaxEhxFileSize);
     full.append('\n');
     EXPECT_THROW(ReadEhxBytes(WriteFile(dir, "over.ehx", full)), KvError);
+}
+
+// The downloader and the monitor read regular files only: a FIFO without a writer is refused at
+// once instead of holding its reader for ever.
+TEST(EhxFile, FifoIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fw.ehx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        ReadEhxLines(fifo);
+        FAIL() << "read a FIFO";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot read firmware file %1: not a regular file").arg(fifo));
+    }
 }

@@ -1,4 +1,4 @@
-#include "TempProgram.h"
+#include "support/TempProgram.h"
 
 #include "framework/AppIni.h"
 #include "framework/ProgramPath.h"

@@ -1,8 +1,9 @@
 #include "SimBootSide.h"
 
 #include "SimReport.h"
+#include "framework/KvError.h"
+#include "framework/SaveRegularFile.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <thread>
 
@@ -263,7 +264,9 @@ void TSimBootSide::SaveImage() const
 {
     if (m_options.imageOut.isEmpty())
         return;
-    QSaveFile file(m_options.imageOut);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_flash) != m_flash.size() || !file.commit())
-        ReportErr(QStringLiteral("BOOT cannot write ") + m_options.imageOut);
+    try {
+        SaveRegularFile(m_options.imageOut, m_flash, QStringLiteral("image"));
+    } catch (const KvError& e) {
+        ReportErr(QStringLiteral("BOOT ") + e.message());
+    }
 }

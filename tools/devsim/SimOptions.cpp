@@ -40,7 +40,9 @@ QString SimUsage()
         "  --link PATH  also make a symbolic link PATH to the device end\n"
         "  --cred FILE  take DeviceKeysKey from this credentials file ([Keys], owner-only)\n"
         "  --report     print each text line, record and blob on stdout once it is sent\n"
-        "stderr: KEYBLOCK ok n=<n> data=<hex> | KEYBLOCK bad-crc, RESTART, DONE, and on SIGUSR1 and\n"
+        "  --miss-resets N  the first N reboot commands go unheard (a device still powering up)\n"
+        "stderr: KEYBLOCK ok n=<n> data=<hex> | KEYBLOCK bad-crc, RESTART, RESTART missed, DONE, and on "
+        "SIGUSR1 and\n"
         "exit: STATS sent=<bytes> dropped=<bytes> records=<n>\n");
 }
 
@@ -73,6 +75,8 @@ TSimOptions ParseSimOptions(const QStringList& args)
             o.cred = Value(args, i);
         } else if (a == QLatin1String("--report")) {
             o.report = true;
+        } else if (a == QLatin1String("--miss-resets")) {
+            o.missResets = Number(a, Value(args, i), 0);
         } else if (!ParseSimBootOption(args, i, o.boot)) {
             RaiseError(QStringLiteral("unknown argument \"%1\"").arg(a));
         }

@@ -17,6 +17,7 @@ struct TSimOptions
     QString link;        // also make a symbolic link here to the device end
     QString cred;        // credentials file with [Keys] DeviceKeysKey
     bool report = false; // report what went out on stdout
+    int missResets = 0;  // the first this many "|Res|" go unheard (a device still powering up)
 
     TSimBootOptions boot;
 };

@@ -59,6 +59,11 @@ void TSimTextSide::Queue(const QList<TSimUnit>& units)
 
 void TSimTextSide::Restart()
 {
+    if (m_missedResets < m_options.missResets) {
+        ++m_missedResets;
+        ReportErr(QStringLiteral("RESTART missed"));
+        return;
+    }
     ReportErr(QStringLiteral("RESTART"));
     m_line.DropQueued();
     if (m_reboot)

@@ -37,6 +37,7 @@ private:
     qint64 m_genStartMs = 0;
     qint64 m_stepsSinceStart = 0;
     int m_recordsGenerated = 0;
+    int m_missedResets = 0;
     bool m_doneReported = false;
     std::function<void()> m_reboot;
 };

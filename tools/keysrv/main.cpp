@@ -28,10 +28,11 @@ struct TOptions
     int delayMs = 0;
 };
 
+const char* const kUsage = "usage: kv2907keysrv [--config FILE] [--port N] [--journal FILE] [--delay-ms N]\n";
+
 [[noreturn]] void Usage(const std::string& why)
 {
-    std::cerr << "kv2907keysrv: " << why << "\n"
-              << "usage: kv2907keysrv [--config FILE] [--port N] [--journal FILE] [--delay-ms N]\n";
+    std::cerr << "kv2907keysrv: " << why << "\n" << kUsage;
     std::exit(2);
 }
 
@@ -40,6 +41,10 @@ TOptions ParseOptions(int argc, char** argv)
     TOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        }
         if (i + 1 >= argc)
             Usage(arg + " needs a value");
         const std::string value = argv[++i];
