@@ -228,6 +228,13 @@ void TProvisioner::StepFlash()
 
 bool TProvisioner::GetNorvKeys_(const QString& HWID, QByteArray& Buf)
 {
+    if (m_state == TState::Flashing && !m_downloadAsked) {
+        // The unit runs its application, so the reboot was lost (sent while it powered up, say):
+        // ask again now that it listens.
+        emit progress(QStringLiteral("%1 is up; rebooting it into the bootloader").arg(MemoLineText(HWID)));
+        m_session.Terminal().Reboot();
+        return false;
+    }
     if (m_state != TState::AwaitHwid && m_state != TState::AwaitUnit)
         return false;
     if (m_passed.contains(HWID)) {

@@ -1,0 +1,311 @@
+// The provisioning core over the session object, against kv2907sim and kv2907keysrv.
+#include "app/DeviceSession.h"
+#include "app/Provisioner.h"
+#include "app/ProvisionerAccount.h"
+#include "app/StationLog.h"
+#include "app/TerminalCore.h"
+#include "bus/uKVMessages.h"
+#include "framework/AppIni.h"
+#include "framework/Credentials.h"
+#include "framework/GetGlobalIP.h"
+#include "keys/ClientKeys.h"
+#include "keys/KeysToolCore.h"
+#include "link/EhxImages.h"
+#include "serial/uKVUartX.h"
+#include "support/KeySrvProcess.h"
+#include "support/SimProcess.h"
+#include "support/TempProgram.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kServerConfig[] = "[account]\ncompany = Norv\nuser = tester\npassword = 290714\n"
+                             "norv = 100 3\notaa = 10 0\nsigfox = 5 1\nabp = 2 0\n"
+                             "[companies]\nNorv\n[server]\nkeylength = 11\n";
+
+constexpr int kFlashSize = 0x1FE00;
+const QString kHwid1 = QStringLiteral("2907000000000001");
+const QString kHwid2 = QStringLiteral("2907000000000002");
+// The pool's first two values.
+const QString kDevEui1 = QStringLiteral("0059AC000014FFFF");
+const QString kDevEui2 = QStringLiteral("0059AC0000150000");
+
+// Fields of a station record line, in the header's order.
+enum Col
+{
+    kUtc,
+    kStation,
+    kOperator,
+    kHwid,
+    kDevEui,
+    kFirmware,
+    kSha256,
+    kFlags,
+    kNorv,
+    kOtaa,
+    kSigfox,
+    kAbp,
+    kOutcome,
+    kReason,
+    kColumns
+};
+
+class ProvisionerTest : public ::testing::Test
+{
+protected:
+    ProvisionerTest()
+    {
+        SetGlobalIPStop(); // no public-IP lookups from the identity record
+        TClientKeys::Instance().Forget();
+        WriteBytes(program.Path(QStringLiteral("keysrv.conf")), kServerConfig);
+        server = std::make_unique<TKeySrvProcess>(QStringList{QStringLiteral("--config"),
+                                                              program.Path(QStringLiteral("keysrv.conf")),
+                                                              QStringLiteral("--journal"), Journal()});
+        QDir().mkpath(PortDir());
+        AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), PortDir());
+        AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edCompany"),
+                             QStringLiteral("Norv"));
+        AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edUser"),
+                             QStringLiteral("tester"));
+        AppIni().WriteString(QStringLiteral("SvrComm"), QStringLiteral("URL"), server->Address());
+        AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), server->Url());
+        TCredentials().Write(Secrets::KeysToolPwd, QStringLiteral("290714"));
+    }
+    ~ProvisionerTest() override
+    {
+        TClientKeys::Instance().Forget();
+        FreeMsgBuffers();
+    }
+
+    QString PortDir() const { return program.Path(QStringLiteral("ports")); }
+    QString Com1() const { return PortDir() + QStringLiteral("/com1"); }
+    QString Journal() const { return program.Path(QStringLiteral("journal.txt")); }
+
+    // A simulated unit behind Com1 of the port folder; it powers up when the port opens.
+    bool StartUnit(TSimProcess& sim, const QString& hwid, const QStringList& more = {}) const
+    {
+        return sim.Start(QStringList{"--rate", "0", "--baud", "115200", "--hwid", hwid, "--link", Com1()} +
+                         more);
+    }
+
+    // The session as `kv2907 provision` sets it up: logged in with the keys tool's saved account,
+    // the port open on Com1 and waiting for its device when it goes.
+    void Begin(const TProvisionJob& job)
+    {
+        TDeviceSession::TOptions options;
+        options.PortId = 'P';
+        options.Controls = TComportControls{};
+        session = std::make_unique<TDeviceSession>(options);
+        provisioner = std::make_unique<TProvisioner>(*session, job, &record);
+        QObject::connect(provisioner.get(), &TProvisioner::unitDone,
+                         [this](const TUnitResult& r) { lines << r.Line(); });
+        LogInWithSavedAccount(session->KeysTool());
+        session->Start();
+        session->Port()->SetReconnect(true);
+        session->Port()->Connect(1, 115200, 8, 'N');
+        session->Terminal().Initialize();
+        session->Terminal().SetKeySource(provisioner.get());
+        provisioner->Start();
+    }
+
+    // Turns the receive pump and the provisioner (as the companion's loop does) until until holds.
+    bool Turn(const std::function<bool()>& until, int timeoutMs = 30000)
+    {
+        return WaitUntil(
+            [&] {
+                session->Terminal().PollSerial();
+                session->Terminal().DrainBus();
+                provisioner->Step();
+                return until();
+            },
+            timeoutMs);
+    }
+
+    // The claims in the server's journal: "hwid flags key" per claim.
+    QStringList Claims() const
+    {
+        QStringList claims;
+        for (const QString& line : ReadText(Journal()).split('\n', Qt::SkipEmptyParts)) {
+            QMap<QString, QString> f;
+            for (const QString& field : line.split('\t'))
+                f.insert(field.section('=', 0, 0), field.section('=', 1));
+            claims << QStringLiteral("%1 %2 %3").arg(f["hwid"], f["flags"], f["key"].toUpper());
+        }
+        return claims;
+    }
+
+    // The station record's lines after its header, each split into its fields.
+    QList<QStringList> Record() const
+    {
+        const QStringList text = ReadText(record.FileName()).split('\n', Qt::SkipEmptyParts);
+        QList<QStringList> records;
+        if (text.value(0) != TStationLog::Header())
+            return records;
+        for (const QString& line : text.mid(1))
+            records << line.split(',');
+        return records;
+    }
+
+    TempProgram program;
+    std::unique_ptr<TKeySrvProcess> server;
+    TStationLog record;
+    std::unique_ptr<TDeviceSession> session;
+    std::unique_ptr<TProvisioner> provisioner;
+    QStringList lines;
+};
+
+} // namespace
+
+// Two units in turn on one port: the first is taken off the line (its device goes away) and the
+// second is plugged in at the same place. Each gets its own keys once, and each has its line.
+TEST_F(ProvisionerTest, TwoUnitsInTurnEachGetTheirKeys)
+{
+    TSimProcess unit1, unit2;
+    ASSERT_TRUE(StartUnit(unit1, kHwid1));
+    TProvisionJob job;
+    job.Count = 2;
+    Begin(job);
+    ASSERT_TRUE(Turn([&] { return unit1.HasNotice("KEYBLOCK"); }));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1)});
+    unit1.Stop();
+    ASSERT_TRUE(StartUnit(unit2, kHwid2));
+    ASSERT_TRUE(Turn([&] { return provisioner->Done(); }));
+    EXPECT_TRUE(provisioner->AllPassed());
+    EXPECT_EQ(lines, QStringList({QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1),
+                                  QStringLiteral("PASS %1 %2").arg(kHwid2, kDevEui2)}));
+
+    // The server issued one claim per unit (the keys tool's claim: Norv only), and each unit
+    // took the key data issued for it.
+    const QStringList claims = Claims();
+    ASSERT_EQ(claims.size(), 2);
+    const QString key1 = claims[0].section(' ', 2), key2 = claims[1].section(' ', 2);
+    EXPECT_EQ(claims[0], QStringLiteral("%1 00010 %2").arg(kHwid1, key1));
+    EXPECT_EQ(claims[1], QStringLiteral("%1 00010 %2").arg(kHwid2, key2));
+    EXPECT_EQ(unit1.Notices().filter("KEYBLOCK"), QStringList{"KEYBLOCK ok n=11 data=" + key1});
+    ASSERT_TRUE(WaitUntil([&] { return unit2.HasNotice("KEYBLOCK"); }, 10000));
+    EXPECT_EQ(unit2.Notices().filter("KEYBLOCK"), QStringList{"KEYBLOCK ok n=11 data=" + key2});
+
+    const QList<QStringList> rows = Record();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QStringList& r : rows) {
+        ASSERT_EQ(r.size(), kColumns) << r.join(',').toStdString();
+        EXPECT_EQ(r[kOutcome], "PASS");
+        EXPECT_EQ(r[kFlags], "00010");
+        EXPECT_TRUE(r[kFirmware].isEmpty() && r[kSha256].isEmpty() && r[kReason].isEmpty());
+        EXPECT_TRUE(r[kUtc].endsWith('Z') && QDateTime::fromString(r[kUtc], Qt::ISODate).isValid());
+    }
+    EXPECT_EQ(QStringList({rows[0][kHwid], rows[0][kDevEui], rows[0][kNorv]}),
+              QStringList({kHwid1, kDevEui1, "4"}));
+    EXPECT_EQ(QStringList({rows[1][kHwid], rows[1][kDevEui], rows[1][kNorv]}),
+              QStringList({kHwid2, kDevEui2, "5"}));
+    const QString text = ReadText(record.FileName());
+    EXPECT_FALSE(text.contains(key1) || text.contains(key2)); // no key data in the record
+}
+
+// A unit that restarts after its keys are in names itself again; it is not claimed twice.
+TEST_F(ProvisionerTest, AUnitThatPassedIsNeverClaimedAgain)
+{
+    TSimProcess unit1, again;
+    ASSERT_TRUE(StartUnit(unit1, kHwid1));
+    TProvisionJob job;
+    job.Count = 2;
+    job.TimeoutMs = 1500;
+    Begin(job);
+    ASSERT_TRUE(Turn([&] { return unit1.HasNotice("KEYBLOCK"); }));
+    unit1.Stop();
+    ASSERT_TRUE(StartUnit(again, kHwid1));
+    ASSERT_TRUE(Turn([&] { return provisioner->Done(); }));
+    EXPECT_FALSE(provisioner->AllPassed());
+    EXPECT_EQ(lines, QStringList({QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1),
+                                  QStringLiteral("FAIL - no new unit within 1.5 s")}));
+    EXPECT_EQ(Claims().size(), 1);
+    EXPECT_FALSE(again.HasNotice("KEYBLOCK"));
+}
+
+// With firmware the unit is rebooted into its bootloader and flashed through the monitor thread
+// first; its keys follow once the firmware runs and names the unit.
+TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
+{
+    QTemporaryDir files;
+    const QByteArray data = PatternBytes(0x800);
+    const QString fw = WriteFile(files, QStringLiteral("fw.ehx"), EhxFor(0x1000, data));
+    const QString image = files.filePath(QStringLiteral("flash.bin"));
+    TSimProcess unit;
+    ASSERT_TRUE(StartUnit(unit, kHwid1, {"--app-after", "2", "--image-out", image}));
+    TProvisionJob job;
+    job.Firmware = fw;
+    job.Flags = QStringLiteral("10010");
+    Begin(job);
+    ASSERT_TRUE(Turn([&] { return provisioner->Done(); }, 60000));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1)});
+    ASSERT_TRUE(WaitUntil([&] { return unit.HasNotice("KEYBLOCK"); }, 10000));
+    EXPECT_TRUE(unit.HasNotice("KEYBLOCK ok"));
+    EXPECT_TRUE(unit.HasNotice("BOOT download-end"));
+    ASSERT_EQ(Claims().size(), 1);
+    EXPECT_TRUE(Claims()[0].startsWith(kHwid1 + " 10010 "));
+
+    provisioner.reset();
+    session.reset();
+    unit.Stop();
+    QByteArray flashed(kFlashSize, '\xFF');
+    flashed.replace(0x1000, data.size(), data);
+    EXPECT_EQ(ReadBytes(image), flashed);
+
+    const QList<QStringList> rows = Record();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].size(), kColumns);
+    EXPECT_EQ(rows[0][kFirmware], "fw.ehx");
+    EXPECT_EQ(
+        rows[0][kSha256],
+        QString::fromLatin1(QCryptographicHash::hash(ReadBytes(fw), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(rows[0][kFlags], "10010");
+    EXPECT_EQ(rows[0][kOutcome], "PASS");
+}
+
+// What keeps a unit from its keys fails it with the reason, and the run ends.
+TEST_F(ProvisionerTest, FailuresNameTheirReason)
+{
+    QTemporaryDir files;
+    const QString quiet = WriteFile(files, QStringLiteral("quiet.txt"), "booting\r\nno id today\r\n");
+    struct TCase
+    {
+        const char* name;
+        QString url, password;
+        QStringList simArgs;
+        QString reason; // what the FAIL line holds after "FAIL - "
+    };
+    const QList<TCase> cases = {
+        {"refused login", server->Url(), "wrong", {}, "Login refused for Norv/tester"},
+        {"unreachable server", "http://127.0.0.1:1", "290714", {}, "onnect"},
+        {"silent unit", server->Url(), "290714", {"--play", quiet}, "no HWID record within 0.5 s"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(record.FileName());
+        lines.clear();
+        AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), c.url);
+        TCredentials().Write(Secrets::KeysToolPwd, c.password);
+        TSimProcess unit;
+        ASSERT_TRUE(StartUnit(unit, kHwid1, c.simArgs));
+        TProvisionJob job;
+        job.TimeoutMs = 500;
+        Begin(job);
+        ASSERT_TRUE(Turn([&] { return provisioner->Done(); }));
+        EXPECT_FALSE(provisioner->AllPassed());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith("FAIL - ") && lines[0].contains(c.reason)) << lines[0].toStdString();
+        const QList<QStringList> rows = Record();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(kOutcome), "FAIL");
+        EXPECT_TRUE(rows[0].value(kReason).contains(c.reason)) << rows[0].join(',').toStdString();
+        provisioner.reset();
+        session.reset();
+    }
+    EXPECT_TRUE(Claims().isEmpty());
+}
