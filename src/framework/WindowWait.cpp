@@ -6,12 +6,14 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,7 @@ std::atomic<int> g_waitDepth{0};
 
 // One wait, shared by the waiting thread and the worker (which may outlive the wait after an
 // abandon). mutex (owned here) guards loop, done and error; it is never held while work runs.
+// closing belongs to the application's thread.
 struct TWaitState
 {
     std::atomic<bool> abandon{false};
@@ -27,6 +30,31 @@ struct TWaitState
     QEventLoop* loop = nullptr;
     bool done = false;
     std::exception_ptr error;
+    bool closing = false;
+};
+
+// The waits in progress, innermost last; only the application's thread touches the list.
+std::vector<TWaitState*> g_waits;
+
+// Ends the waits in progress when the watched window closes.
+class TCloseWatch : public QObject
+{
+public:
+    explicit TCloseWatch(QObject* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched == parent()) {
+            for (TWaitState* state : g_waits) {
+                state->closing = true;
+                std::lock_guard lock(state->mutex);
+                if (state->loop)
+                    state->loop->quit();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 bool IsUserInput(QEvent::Type type)
@@ -87,6 +115,12 @@ void RunWork(const std::shared_ptr<TWaitState>& state, const WindowWait::TWork& 
 
 } // namespace
 
+void WindowWait::EndWaitsOnClose(QObject* window)
+{
+    if (window)
+        new TCloseWatch(window);
+}
+
 bool WindowThreadBusy()
 {
     return g_waitDepth.load() > 0;
@@ -102,6 +136,7 @@ void WindowWait::RunWhileWaiting(const TWork& work)
     }
 
     auto state = std::make_shared<TWaitState>();
+    g_waits.push_back(state.get());
     QEventLoop loop;
     THoldBack holdBack;
     if (g_waitDepth.fetch_add(1) == 0)
@@ -136,6 +171,12 @@ void WindowWait::RunWhileWaiting(const TWork& work)
         worker.detach(); // it owns what it uses (state, work) and ends on its own
     if (g_waitDepth.fetch_sub(1) == 1)
         app->removeEventFilter(&holdBack);
+    g_waits.erase(std::find(g_waits.begin(), g_waits.end(), state.get()));
+    if (state->closing) {
+        // Queued, so it reaches the program's loop (also one that has yet to start, when the
+        // window closed during start-up) rather than this wait's.
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
     if (!finished)
         RaiseError(QStringLiteral("Request abandoned"));
     if (error)

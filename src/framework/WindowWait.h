@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 
+class QObject;
+
 // Waiting for slow work on the window thread without freezing the windows.
 //
 // RunWhileWaiting(work) runs work on a thread of its own and returns when it has finished, exactly
@@ -21,7 +23,10 @@
 // socket notices) and would start work of the program checks it and comes back later.
 //
 // Closing the program during a wait: when something ends the thread's event loops
-// (QCoreApplication::exit, which quitting the program runs), the work's abandon flag is raised.
+// (QCoreApplication::exit, which quitting the program runs) or the window given to
+// EndWaitsOnClose (the main window) closes, the work's abandon flag is raised. A close also
+// queues QCoreApplication::quit once the wait is over, so the program ends even when its main
+// window closed during start-up, before the program's event loop ran.
 // The wait gives the work kAbandonGraceMs to return and then raises KvError "Request abandoned";
 // work still running is left to end on its own thread. work must therefore own everything it
 // touches (capture by value or shared pointer) and should poll abandon (the libcurl client takes
@@ -38,6 +43,10 @@ inline constexpr int kAbandonGraceMs = 500;
 using TWork = std::function<void(const std::atomic<bool>& abandon)>;
 
 void RunWhileWaiting(const TWork& work);
+
+// Closing window (the main window; an object of the application's thread) ends every wait in
+// progress and then the program, as above. Lasts as long as window.
+void EndWaitsOnClose(QObject* window);
 
 } // namespace WindowWait
 

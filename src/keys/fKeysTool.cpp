@@ -2,6 +2,7 @@
 
 #include "framework/Colors.h"
 #include "framework/WaitingHttpClient.h"
+#include "framework/WindowWait.h"
 #include "framework/gui/AccessibleNames.h"
 #include "framework/gui/FormColors.h"
 #include "keys/CompanyComboBox.h"
@@ -78,8 +79,10 @@ TfrmKeysTool::TfrmKeysTool(TKeysToolCore& core, QWidget* parent)
     BuildControls();
     setFixedSize(kClientWidth, kClientHeight);
 
-    // Requests of this window wait for the server without freezing the windows.
+    // Requests of this window wait for the server without freezing the windows; closing the
+    // main window (the program) ends a request in progress.
     m_core.SetHttpClient(std::make_shared<TWaitingHttpClient>());
+    WindowWait::EndWaitsOnClose(MainForm());
     BindCore();
     m_core.Create();
     edPassword->setText(m_core.Password());
@@ -164,8 +167,8 @@ void TfrmKeysTool::BuildControls()
     Caption(QStringLiteral("Default remarks"), client, {8, 296, 140, 20});
     edDefRemarks = Place(new QPlainTextEdit, "edDefRemarks", client, {150, 294, 185, 36});
     edDefRemarks->setPlainText(m_core.DefRemarks().join(QChar('\n')));
-    cbProductiondataOK =
-        Place(new QCheckBox(QStringLiteral("Production data OK")), "cbProductiondataOK", client, {150, 334, 185, 20});
+    cbProductiondataOK = Place(new QCheckBox(QStringLiteral("Production data OK")), "cbProductiondataOK",
+                               client, {150, 334, 185, 20});
     for (QLineEdit* edit : {edCompany, edUser, edPassword, edDefEMail})
         edit->setAccessibleName(edit->objectName().mid(2));
 
@@ -193,7 +196,8 @@ void TfrmKeysTool::BindCore()
     connect(cbbCompany, &TCompanyComboBox::dropDown, this, &TfrmKeysTool::cbbCompanyDropDown);
     connect(cbbCompany, &TCompanyComboBox::closeUp, this, &TfrmKeysTool::cbbCompanyCloseUp);
     connect(cbProductiondataOK, &QCheckBox::toggled, &m_core, &TKeysToolCore::SetProductionDataOK);
-    for (TClaim c : {TClaim::Sigfox, TClaim::LoRaABPPool, TClaim::LoRaOTAA, TClaim::Norv, TClaim::LoRaABPAuto})
+    for (TClaim c :
+         {TClaim::Sigfox, TClaim::LoRaABPPool, TClaim::LoRaOTAA, TClaim::Norv, TClaim::LoRaABPAuto})
         connect(ClaimBox(c), &QCheckBox::clicked, this, [this, c](bool checked) { ClaimClick(c, checked); });
 
     connect(&m_core, &TKeysToolCore::statusChanged, this, &TfrmKeysTool::ShowStatus);
@@ -213,6 +217,8 @@ void TfrmKeysTool::BindCore()
 void TfrmKeysTool::Initialize()
 {
     TKVForm::Initialize();
+    // The password is the credentials file's, whatever an older settings file held for the edit.
+    edPassword->setText(m_core.Password());
     TakeAccount();
     m_core.Initialize(true);
 }
@@ -248,6 +254,8 @@ void TfrmKeysTool::CheckLogin()
 
 void TfrmKeysTool::btnUpdateClick()
 {
+    // The login uses what the edits show, also a password whose edit was not left yet.
+    edPasswordExit();
     TakeAccount();
     m_core.CheckLogin();
 }
@@ -314,7 +322,8 @@ void TfrmKeysTool::ClaimClick(TClaim claim, bool checked)
 
 void TfrmKeysTool::ShowClaims()
 {
-    for (TClaim c : {TClaim::Sigfox, TClaim::LoRaABPPool, TClaim::LoRaOTAA, TClaim::Norv, TClaim::LoRaABPAuto}) {
+    for (TClaim c :
+         {TClaim::Sigfox, TClaim::LoRaABPPool, TClaim::LoRaOTAA, TClaim::Norv, TClaim::LoRaABPAuto}) {
         QCheckBox* box = ClaimBox(c);
         const QSignalBlocker quiet(box);
         box->setChecked(m_core.Claims().Checked(c));
