@@ -17,6 +17,7 @@
 #include "framework/gui/AccessibleNames.h"
 #include "framework/gui/FormColors.h"
 #include "keys/fKeysTool.h"
+#include "serial/uKVUartX.h"
 #include "widgets/ColorRef.h"
 #include "widgets/FontFallback.h"
 #include "widgets/MemoPane.h"
@@ -119,7 +120,8 @@ TForm22::~TForm22()
     SaveIniOnce();
 }
 
-void TForm22::SetToolWindows(TfrmKeysTool* keysTool, TfrmDownloader* downloader, TfrmFlashDownloader* flashTool)
+void TForm22::SetToolWindows(TfrmKeysTool* keysTool, TfrmDownloader* downloader,
+                             TfrmFlashDownloader* flashTool)
 {
     m_keysTool = keysTool;
     m_downloader = downloader;
@@ -167,7 +169,8 @@ QWidget* TForm22::BuildTopBar()
     m_pnStatA = NameControl(new QLabel(bar), QStringLiteral("pnStatA"));
     m_pnStatA->setFrameShape(QFrame::Panel);
     m_pnStatA->setFrameShadow(QFrame::Sunken);
-    m_btnFlashDownloader = Button(QStringLiteral("Flash Tool"), QStringLiteral("btnFlashDownloader"), true, bar);
+    m_btnFlashDownloader =
+        Button(QStringLiteral("Flash Tool"), QStringLiteral("btnFlashDownloader"), true, bar);
     m_btnDownloader = Button(QStringLiteral("Downloader"), QStringLiteral("btnDownloader"), true, bar);
     m_btnKeysTool = Button(QStringLiteral("Keys Tool"), QStringLiteral("btnKeysTool"), true, bar);
     m_btnFlashDownloader->setVisible(false);
@@ -228,21 +231,22 @@ QWidget* TForm22::BuildLeftColumn()
     m_panes[0].memo = NameControl(new TMemoPane(left), QStringLiteral("MemoMon"));
     m_panes[0].controls = new TPaneControls(QStringLiteral("Mon"), QStringLiteral("fcbMonLogfileName"), left);
     m_panes[1].memo = NameControl(new TMemoPane(left), QStringLiteral("MemoTerm"));
-    m_panes[1].controls = new TPaneControls(QStringLiteral("Term"), QStringLiteral("fcbTermLogFileName"), left);
+    m_panes[1].controls =
+        new TPaneControls(QStringLiteral("Term"), QStringLiteral("fcbTermLogFileName"), left);
     m_edLog = NameControl(new TMemoPane(left), QStringLiteral("edLog"));
 
     auto* split = NameControl(new QSplitter(Qt::Vertical, left), QStringLiteral("Splitter2"));
     split->setChildrenCollapsible(false);
-    split->addWidget(
-        BuildPane(QStringLiteral("Monitor"), QStringLiteral("GradientPanel1"), m_panes[0].memo, m_panes[0].controls));
-    split->addWidget(BuildPane(QStringLiteral("Terminal Rx"), QStringLiteral("GradientPanel2"), m_panes[1].memo,
-                               m_panes[1].controls));
+    split->addWidget(BuildPane(QStringLiteral("Monitor"), QStringLiteral("GradientPanel1"), m_panes[0].memo,
+                               m_panes[0].controls));
+    split->addWidget(BuildPane(QStringLiteral("Terminal Rx"), QStringLiteral("GradientPanel2"),
+                               m_panes[1].memo, m_panes[1].controls));
     split->addWidget(BuildPane(QStringLiteral("Events"), QStringLiteral("GradientPanel3"), m_edLog, nullptr));
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
     split->setStretchFactor(2, 0);
-    split->setSizes({kClientHeight - kTopBarHeight - kButtonBarHeight - 2 * kLowerPaneHeight, kLowerPaneHeight,
-                     kLowerPaneHeight});
+    split->setSizes({kClientHeight - kTopBarHeight - kButtonBarHeight - 2 * kLowerPaneHeight,
+                     kLowerPaneHeight, kLowerPaneHeight});
     column->addWidget(split, 1);
     return left;
 }
@@ -264,8 +268,10 @@ QWidget* TForm22::BuildRightColumn()
     m_list->SetItemHeight(kListRowHeight);
 
     m_panel3 = new TPlotPanel(QStringLiteral("Panel3"), QStringLiteral("ImgGPS"), QString(), right);
-    m_panel19 = new TPlotPanel(QStringLiteral("Panel19"), QStringLiteral("imgScp"), QStringLiteral("BitBtn3"), right);
-    m_panel18 = new TPlotPanel(QStringLiteral("Panel18"), QStringLiteral("imgFFT"), QStringLiteral("BitBtn2"), right);
+    m_panel19 =
+        new TPlotPanel(QStringLiteral("Panel19"), QStringLiteral("imgScp"), QStringLiteral("BitBtn3"), right);
+    m_panel18 =
+        new TPlotPanel(QStringLiteral("Panel18"), QStringLiteral("imgFFT"), QStringLiteral("BitBtn2"), right);
 
     auto* split = NameControl(new QSplitter(Qt::Vertical, right), QStringLiteral("Splitter3"));
     split->setChildrenCollapsible(false);
@@ -274,8 +280,8 @@ QWidget* TForm22::BuildRightColumn()
     split->addWidget(m_panel19);
     split->addWidget(m_panel18);
     split->setStretchFactor(0, 1);
-    split->setSizes({kClientHeight - kTopBarHeight - kButtonBarHeight - 3 * kPlotHeight, kPlotHeight, kPlotHeight,
-                     kPlotHeight});
+    split->setSizes({kClientHeight - kTopBarHeight - kButtonBarHeight - 3 * kPlotHeight, kPlotHeight,
+                     kPlotHeight, kPlotHeight});
     column->addWidget(split, 1);
     return right;
 }
@@ -310,34 +316,38 @@ void TForm22::ShowDownloaderButton()
 void TForm22::Initialize()
 {
     TTerminalCore& core = m_session.Terminal();
-    TKVForm::Initialize();                 // 1: settings restored, colours, running
-    core.Initialize();                     // 2, 4, 9, 10: log times, bus queue, empty list, parser, scales
-    BindPanes();                           // 3: the log entries' controls
-    ApplyDataColors();                     // 5: window colour (base), data areas
+    TKVForm::Initialize(); // 1: settings restored, colours, running
+    core.Initialize();     // 2, 4, 9, 10: log times, bus queue, empty list, parser, scales
+    BindPanes();           // 3: the log entries' controls
+    ApplyDataColors();     // 5: window colour (base), data areas
     m_list->Loaded();
     BindList();
     BindPlots();
     m_comBinding->Bind(nullptr);
-    connect(&m_session, &TDeviceSession::portChanged, this, [this](TComport* port) { m_comBinding->Bind(port); });
+    connect(&m_session, &TDeviceSession::portChanged, this, [this](TComport* port) {
+        m_comBinding->Bind(port);
+        if (port)
+            connect(port, &TComport::waitingChanged, this, &TForm22::PortWaitingChanged);
+    });
     connect(&m_session, &TDeviceSession::ComportChange, this, &TForm22::ComportChanged);
     ComportChanged(0, 0);
-    m_session.Start();                     // 6, 7: port object (restored, opened) and monitor thread
-    m_timer1->start();                     // 8
-    for (int pane : {0, 1})                // 11: "Log On" as restored, Monitor first
+    m_session.Start();      // 6, 7: port object (restored, opened) and monitor thread
+    m_timer1->start();      // 8
+    for (int pane : {0, 1}) // 11: "Log On" as restored, Monitor first
         LogOnChanged(pane);
-    DebugMode = false;                     // 12
-    if (m_keysTool) {                      // 13
+    DebugMode = false; // 12
+    if (m_keysTool) {  // 13
         m_btnKeysTool->setChecked(false);
         m_keysTool->SetEnablebutton(m_btnKeysTool);
         m_keysTool->CheckLogin();
     }
-    if (m_downloader) {                    // 14
+    if (m_downloader) { // 14
         m_btnDownloader->setChecked(false);
         m_downloader->SetEnablebutton(m_btnDownloader);
     }
-    if (m_flashTool)                       // 15
+    if (m_flashTool) // 15
         m_flashTool->SetEnablebutton(m_btnFlashDownloader);
-    if (m_downloader)                      // 16
+    if (m_downloader) // 16
         m_downloader->SetMonitor(m_session.Monitor());
     if (LoadRegBool(kSettingShowDownloader, false, false))
         ShowDownloaderButton();
@@ -372,13 +382,26 @@ void TForm22::Timer2Timer()
 
 void TForm22::ComportChanged(int Comport, int Baud)
 {
+    const TComport* port = m_session.Port();
     if (Comport != 0) {
         m_pnStatA->setText(QStringLiteral("  ") + LFormat("Connected to Com%d at %d bd", Comport, Baud));
         SetTextColor(m_pnStatA, clGreen);
+    } else if (port && port->Waiting()) {
+        // The device went away and the port waits for it to come back.
+        m_pnStatA->setText(port->WaitingText());
+        SetTextColor(m_pnStatA, clMaroon);
     } else {
         m_pnStatA->setText(QStringLiteral("  ") + LFormat("Not connected"));
         SetTextColor(m_pnStatA, clRed);
     }
+}
+
+void TForm22::PortWaitingChanged()
+{
+    // A reopen reports itself through the change notice; a closed port shows whether it waits.
+    const TComport* port = m_session.Port();
+    if (port && !port->ComPortIsOpen())
+        ComportChanged(0, 0);
 }
 
 void TForm22::BitBtn1Click()
@@ -457,7 +480,8 @@ void TForm22::ClearTxClick(int pane)
 void TForm22::LogOnChanged(int pane)
 {
     TPaneControls* c = m_panes[pane].controls;
-    const TLogControls state = m_session.Terminal().LogOnChanged(pane, c->Picker->Text(), c->LogOn->isChecked());
+    const TLogControls state =
+        m_session.Terminal().LogOnChanged(pane, c->Picker->Text(), c->LogOn->isChecked());
     c->LogOn->setEnabled(state.logOnEnabled);
     c->LogClear->setEnabled(state.clearEnabled);
     c->Picker->setEnabled(state.pickerEnabled);

@@ -73,6 +73,7 @@ private:
     void BindPlots();
     void ApplyDataColors();
     void ShowDownloaderButton();
+    void PortWaitingChanged();
 
     void LogOnChanged(int pane);
     void LogFileSelected(int pane);

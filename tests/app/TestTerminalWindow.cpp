@@ -19,6 +19,8 @@
 #include "keys/fKeysTool.h"
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
+#include "serial/FaultyPort.h"
+#include "serial/TtyPort.h"
 #include "support/KeySrvProcess.h"
 #include "support/MockClock.h"
 #include "support/Pty.h"
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -240,7 +243,8 @@ TEST_F(TerminalWindow, RecordsReachListPlotsAndEvents)
     const TPlotDrawing geometry = DrawFFT(image.width(), image.height(), {500, 500}, {}, 1000, 0);
     const TPlotShape bar = geometry.shapes.first();
     ASSERT_EQ(bar.kind, TPlotShape::Kind::Rect);
-    EXPECT_EQ(QColorToColorRef(image.pixelColor((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2)), clGreen);
+    EXPECT_EQ(QColorToColorRef(image.pixelColor((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2)),
+              clGreen);
     EXPECT_EQ(QColorToColorRef(image.pixelColor((bar.left + bar.right) / 2, bar.top - 1)), clDataBackground);
 
     // A record of any module is in the Events pane after the next tick, in its colour.
@@ -430,26 +434,82 @@ TEST_F(TerminalWindow, ToolButtons)
     EXPECT_TRUE(tool->downloader.isVisible());
 }
 
-// The device vanishes while the monitor thread holds the line: the window thread shows the closed
-// port and the window goes on ticking.
+// A fault that closes the port while the monitor thread holds the line (the device gone, or a
+// write the device refuses) shows on the window thread: the status panel, the connect button,
+// the box of a refused write; the window goes on ticking. With reconnecting on (the default) a
+// device that went away leaves the button down and the panel waiting for it.
 TEST_F(TerminalWindow, PortFaultWhileTheMonitorOwnsTheLine)
 {
-    TPty pty;
-    ASSERT_TRUE(pty.Ok());
-    StorePort(pty.Path());
-    Open();
-    T2907V4monitor* mon = tool->session.Monitor();
-    ASSERT_NE(mon, nullptr);
-    mon->SetActive(true);
-    ASSERT_TRUE(pty.Send(kLinkBanner));
-    ASSERT_TRUE(TickUntil([&] { return mon->ComActive(); }));
-    pty.CloseMaster();
-    ASSERT_TRUE(TickUntil([&] { return StatusText() == QStringLiteral("  Not connected"); }));
-    EXPECT_EQ(StatusColor(), clRed);
-    EXPECT_FALSE(Find<QPushButton>("btnComConnectA")->isChecked());
-    PostMsg('A', 0, QStringLiteral("still here"), clGreen);
-    Tick();
-    EXPECT_TRUE(Lines(Pane("edLog")).contains(QStringLiteral("<< still here >>")));
+    struct Case
+    {
+        const char* name;
+        bool reconnect;
+        bool refuseWrites; // else the device goes away
+        QString status;
+        uint32_t color;
+        bool buttonDown;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"gone", false, false, QStringLiteral("  Not connected"), clRed, false, {}},
+        {"gone, waiting", true, false, QStringLiteral("  Waiting for Com1 \u2026"), clMaroon, true, {}},
+        {"write refused",
+         false,
+         true,
+         QStringLiteral("  Not connected"),
+         clRed,
+         false,
+         {QStringLiteral("Fatal: Cannot write sio")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        QList<bool> onWindowThread;
+        SetMessageBoxHook([&](const QString&, const QString& text) {
+            boxes.append(text);
+            onWindowThread.append(QThread::currentThread() == qApp->thread());
+        });
+        // The simulated device in its bootloader answers the link, so the monitor thread writes;
+        // the pseudo-terminal is a device that can go away.
+        TPty pty;
+        TSimProcess sim;
+        if (c.refuseWrites) {
+            ASSERT_TRUE(sim.Start({"--boot", "--rate", "0", "--baud", "115200"}));
+            StorePort(sim.DevicePath());
+        } else {
+            ASSERT_TRUE(pty.Ok());
+            StorePort(pty.Path());
+        }
+        AppIni().WriteBool(kCom, QStringLiteral("Reconnect"), c.reconnect);
+        TFaultyPort::Shared faults;
+        TDeviceSession::TOptions options;
+        options.Opener = [&faults](const QString& path) -> std::unique_ptr<TPortBackend> {
+            auto inner = TTtyPort::Open(path);
+            return inner ? std::make_unique<TFaultyPort>(std::move(inner), faults) : nullptr;
+        };
+        Open(std::move(options));
+        T2907V4monitor* mon = tool->session.Monitor();
+        ASSERT_NE(mon, nullptr);
+        mon->SetActive(true);
+        if (!c.refuseWrites) {
+            ASSERT_TRUE(pty.Send(kLinkBanner));
+        }
+        ASSERT_TRUE(TickUntil([&] { return mon->ComActive(); }));
+        if (c.refuseWrites)
+            faults.failWrites = true; // the monitor thread's next frame is refused
+        else
+            pty.CloseMaster();
+        ASSERT_TRUE(TickUntil([&] { return StatusText() == c.status && boxes.size() == c.boxes.size(); }))
+            << StatusText().toStdString();
+        EXPECT_EQ(StatusColor(), c.color);
+        EXPECT_EQ(Find<QPushButton>("btnComConnectA")->isChecked(), c.buttonDown);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_FALSE(onWindowThread.contains(false));
+        PostMsg('A', 0, QStringLiteral("still here"), clGreen);
+        Tick();
+        EXPECT_TRUE(Lines(Pane("edLog")).contains(QStringLiteral("<< still here >>")));
+        Close();
+    }
 }
 
 // The main flow: the device's HWID record, the keys tool logged in with production data
@@ -465,8 +525,10 @@ TEST_F(TerminalWindow, HwidRecordProvisionsTheDevice)
     ASSERT_NE(server.Port(), 0);
     AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), server.Url());
     AppIni().WriteString(QStringLiteral("SvrComm"), QStringLiteral("URL"), server.Address());
-    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edCompany"), QStringLiteral("Norv"));
-    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edUser"), QStringLiteral("tester"));
+    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edCompany"),
+                         QStringLiteral("Norv"));
+    AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edUser"),
+                         QStringLiteral("tester"));
     TCredentials().Write(Secrets::KeysToolPwd, QStringLiteral("290714"));
 
     TSimProcess sim;
@@ -479,8 +541,11 @@ TEST_F(TerminalWindow, HwidRecordProvisionsTheDevice)
     // The device reports its HWID after a restart.
     Find<QPushButton>("BitBtn1")->click();
     ASSERT_TRUE(TickUntil([&] { return sim.HasNotice("KEYBLOCK"); }, 15000));
-    EXPECT_FALSE(sim.Notices().filter(QStringLiteral("KEYBLOCK ok")).isEmpty()) << sim.Notices().join('|').toStdString();
+    EXPECT_FALSE(sim.Notices().filter(QStringLiteral("KEYBLOCK ok")).isEmpty())
+        << sim.Notices().join('|').toStdString();
     ASSERT_TRUE(TickUntil([&] {
-        return !Lines(Pane("edLog")).filter(QStringLiteral("<< Sending keys for HWID = 2907A1B2C3D4E5F6 >>")).isEmpty();
+        return !Lines(Pane("edLog"))
+                    .filter(QStringLiteral("<< Sending keys for HWID = 2907A1B2C3D4E5F6 >>"))
+                    .isEmpty();
     }));
 }
