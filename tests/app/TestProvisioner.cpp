@@ -1,98 +1,24 @@
 // The provisioning core over the session object, against kv2907sim and kv2907keysrv.
 #include "app/DeviceSession.h"
+#include "app/ProvisionPeers.h"
 #include "app/Provisioner.h"
 #include "app/ProvisionerAccount.h"
-#include "app/StationLog.h"
 #include "app/TerminalCore.h"
 #include "bus/uKVMessages.h"
-#include "framework/AppIni.h"
-#include "framework/Credentials.h"
-#include "framework/GetGlobalIP.h"
-#include "keys/ClientKeys.h"
 #include "keys/KeysToolCore.h"
 #include "link/EhxImages.h"
 #include "serial/uKVUartX.h"
-#include "support/KeySrvProcess.h"
-#include "support/SimProcess.h"
-#include "support/TempProgram.h"
-#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-const char kServerConfig[] = "[account]\ncompany = Norv\nuser = tester\npassword = 290714\n"
-                             "norv = 100 3\notaa = 10 0\nsigfox = 5 1\nabp = 2 0\n"
-                             "[companies]\nNorv\n[server]\nkeylength = 11\n";
-
-constexpr int kFlashSize = 0x1FE00;
-const QString kHwid1 = QStringLiteral("2907000000000001");
-const QString kHwid2 = QStringLiteral("2907000000000002");
-// The pool's first two values.
-const QString kDevEui1 = QStringLiteral("0059AC000014FFFF");
-const QString kDevEui2 = QStringLiteral("0059AC0000150000");
-
-// Fields of a station record line, in the header's order.
-enum Col
-{
-    kUtc,
-    kStation,
-    kOperator,
-    kHwid,
-    kDevEui,
-    kFirmware,
-    kSha256,
-    kFlags,
-    kNorv,
-    kOtaa,
-    kSigfox,
-    kAbp,
-    kOutcome,
-    kReason,
-    kColumns
-};
-
-class ProvisionerTest : public ::testing::Test
+class ProvisionerTest : public ProvisionPeers
 {
 protected:
-    ProvisionerTest()
-    {
-        SetGlobalIPStop(); // no public-IP lookups from the identity record
-        TClientKeys::Instance().Forget();
-        WriteBytes(program.Path(QStringLiteral("keysrv.conf")), kServerConfig);
-        server = std::make_unique<TKeySrvProcess>(QStringList{QStringLiteral("--config"),
-                                                              program.Path(QStringLiteral("keysrv.conf")),
-                                                              QStringLiteral("--journal"), Journal()});
-        QDir().mkpath(PortDir());
-        AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), PortDir());
-        AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edCompany"),
-                             QStringLiteral("Norv"));
-        AppIni().WriteString(QStringLiteral("frmKeysTool"), QStringLiteral("ED_edUser"),
-                             QStringLiteral("tester"));
-        AppIni().WriteString(QStringLiteral("SvrComm"), QStringLiteral("URL"), server->Address());
-        AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), server->Url());
-        TCredentials().Write(Secrets::KeysToolPwd, QStringLiteral("290714"));
-    }
-    ~ProvisionerTest() override
-    {
-        TClientKeys::Instance().Forget();
-        FreeMsgBuffers();
-    }
-
-    QString PortDir() const { return program.Path(QStringLiteral("ports")); }
-    QString Com1() const { return PortDir() + QStringLiteral("/com1"); }
-    QString Journal() const { return program.Path(QStringLiteral("journal.txt")); }
-
-    // A simulated unit behind Com1 of the port folder; it powers up when the port opens.
-    bool StartUnit(TSimProcess& sim, const QString& hwid, const QStringList& more = {}) const
-    {
-        return sim.Start(QStringList{"--rate", "0", "--baud", "115200", "--hwid", hwid, "--link", Com1()} +
-                         more);
-    }
+    ~ProvisionerTest() override { FreeMsgBuffers(); }
 
     // The session as `kv2907 provision` sets it up: logged in with the keys tool's saved account,
     // the port open on Com1 and waiting for its device when it goes.
@@ -127,33 +53,6 @@ protected:
             timeoutMs);
     }
 
-    // The claims in the server's journal: "hwid flags key" per claim.
-    QStringList Claims() const
-    {
-        QStringList claims;
-        for (const QString& line : ReadText(Journal()).split('\n', Qt::SkipEmptyParts)) {
-            QMap<QString, QString> f;
-            for (const QString& field : line.split('\t'))
-                f.insert(field.section('=', 0, 0), field.section('=', 1));
-            claims << QStringLiteral("%1 %2 %3").arg(f["hwid"], f["flags"], f["key"].toUpper());
-        }
-        return claims;
-    }
-
-    // The station record's lines after its header, each split into its fields.
-    QList<QStringList> Record() const
-    {
-        const QStringList text = ReadText(record.FileName()).split('\n', Qt::SkipEmptyParts);
-        QList<QStringList> records;
-        if (text.value(0) != TStationLog::Header())
-            return records;
-        for (const QString& line : text.mid(1))
-            records << line.split(',');
-        return records;
-    }
-
-    TempProgram program;
-    std::unique_ptr<TKeySrvProcess> server;
     TStationLog record;
     std::unique_ptr<TDeviceSession> session;
     std::unique_ptr<TProvisioner> provisioner;
@@ -191,7 +90,7 @@ TEST_F(ProvisionerTest, TwoUnitsInTurnEachGetTheirKeys)
     ASSERT_TRUE(WaitUntil([&] { return unit2.HasNotice("KEYBLOCK"); }, 10000));
     EXPECT_EQ(unit2.Notices().filter("KEYBLOCK"), QStringList{"KEYBLOCK ok n=11 data=" + key2});
 
-    const QList<QStringList> rows = Record();
+    const QList<QStringList> rows = Record(record.FileName());
     ASSERT_EQ(rows.size(), 2);
     for (const QStringList& r : rows) {
         ASSERT_EQ(r.size(), kColumns) << r.join(',').toStdString();
@@ -257,7 +156,7 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
     flashed.replace(0x1000, data.size(), data);
     EXPECT_EQ(ReadBytes(image), flashed);
 
-    const QList<QStringList> rows = Record();
+    const QList<QStringList> rows = Record(record.FileName());
     ASSERT_EQ(rows.size(), 1);
     ASSERT_EQ(rows[0].size(), kColumns);
     EXPECT_EQ(rows[0][kFirmware], "fw.ehx");
@@ -289,8 +188,7 @@ TEST_F(ProvisionerTest, FailuresNameTheirReason)
         SCOPED_TRACE(c.name);
         QFile::remove(record.FileName());
         lines.clear();
-        AppIni().WriteString(QStringLiteral("KeysTool"), QStringLiteral("URL1"), c.url);
-        TCredentials().Write(Secrets::KeysToolPwd, c.password);
+        SetServer(c.url, c.password);
         TSimProcess unit;
         ASSERT_TRUE(StartUnit(unit, kHwid1, c.simArgs));
         TProvisionJob job;
@@ -300,7 +198,7 @@ TEST_F(ProvisionerTest, FailuresNameTheirReason)
         EXPECT_FALSE(provisioner->AllPassed());
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].startsWith("FAIL - ") && lines[0].contains(c.reason)) << lines[0].toStdString();
-        const QList<QStringList> rows = Record();
+        const QList<QStringList> rows = Record(record.FileName());
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].value(kOutcome), "FAIL");
         EXPECT_TRUE(rows[0].value(kReason).contains(c.reason)) << rows[0].join(',').toStdString();
