@@ -76,20 +76,26 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     WriteFolder(folder);
 
-    double idle = 0;
-    {
+    // The shown window over the folder, with or without its monitor thread (the window's own share).
+    const auto idleDownloader = [&](bool withMonitor) {
         TKVForm main(QStringLiteral("Form22")); // the main window, not shown
         TfrmDownloader downloader;
         TComport port('A');
-        TKVThreadPtr<T2907V4monitor> monitor = MakeKVThread<T2907V4monitor>(&port);
-        downloader.SetMonitor(monitor.get());
+        TKVThreadPtr<T2907V4monitor> monitor;
+        if (withMonitor) {
+            monitor = MakeKVThread<T2907V4monitor>(&port);
+            downloader.SetMonitor(monitor.get());
+        }
         downloader.Initialize();
         downloader.show();
         downloader.findChild<TMapCombobox*>(QStringLiteral("mcbFirmwareMap"))->SetNewMap(folder);
         CpuWhileRunning(1000); // settle: first paint, first poll
-        idle = CpuWhileRunning(ms);
+        const double cpu = CpuWhileRunning(ms);
         downloader.hide();
-    }
+        return cpu;
+    };
+    const double idle = idleDownloader(true);
+    const double windowOnly = idleDownloader(false);
 
     // The reference: the folder listed every 2 ms, for a quarter of the time, scaled.
     TFirmwareFolder reference;
@@ -104,6 +110,7 @@ int main(int argc, char** argv)
 
     std::printf("idle shown downloader, %d files: %.4f s CPU over %.1f s (goal < 0.1 s for 20 s)\n", kFiles,
                 idle, seconds);
+    std::printf("  of which the window alone (no monitor thread): %.4f s\n", windowOnly);
     std::printf("reference, folder listed every 2 ms: %.4f s CPU over %.1f s\n", rescanCpu, seconds);
     std::printf("ratio reference / idle: %.1f\n", idle > 0 ? rescanCpu / idle : 0.0);
     std::printf("load average: %s\n", qPrintable(LoadAverage()));

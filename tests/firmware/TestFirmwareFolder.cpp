@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,6 +161,23 @@ TEST(FirmwareHeader, StopsAtTheFirstRecord)
     const TEhxHeader header = ReadFirmwareHeader(WriteFile(dir, "big.ehx", file));
     EXPECT_EQ(header.shortdesc, "top");
     EXPECT_THROW(ReadFirmwareHeader(dir.filePath("missing.ehx")), KvError);
+}
+
+// A FIFO in the folder is neither listed nor waited for.
+TEST(FirmwareHeader, FifoIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ehx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        ReadFirmwareHeader(fifo);
+        ADD_FAILURE() << "no error";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot read firmware file %1: not a regular file").arg(fifo));
+    }
+    TFirmwareFolder folder;
+    folder.ScanFolder(Folder(dir));
+    EXPECT_EQ(folder.Count(), 0);
 }
 
 } // namespace
