@@ -13,6 +13,7 @@ int CmdDecode(const QStringList& args, const TCliIo& io);
 int CmdPorts(const QStringList& args, const TCliIo& io);
 int CmdCapture(const QStringList& args, const TCliIo& io);
 int CmdDownload(const QStringList& args, const TCliIo& io);
+int CmdProvision(const QStringList& args, const TCliIo& io);
 
 // The subcommands, in the order --help lists them.
 std::span<const TCliCommand> CliCommands()
@@ -36,6 +37,11 @@ std::span<const TCliCommand> CliCommands()
         {"download", "PORT FILE --baud N [--reboot] [--timeout S]",
          "a firmware download through the device link, printing its lines; 0 once every block is in",
          CmdDownload},
+        {"provision",
+         "PORT --baud N [--count K] [--firmware FILE] [--flags FFFFF] [--appeui HEX16] [--log FILE] "
+         "[--timeout S]",
+         "a production run: K units in turn get firmware (optional) and keys; PASS or FAIL per unit",
+         CmdProvision},
     };
     return commands;
 }
