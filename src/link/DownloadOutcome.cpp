@@ -24,8 +24,11 @@ QString DownloadOutcomeText(const TDownloadOutcome& outcome)
         state = QStringLiteral("failed: ") + outcome.Error;
         break;
     }
-    return QStringLiteral("Download %1: %2 Error answers of the device, %3 loader errors")
-        .arg(state)
-        .arg(outcome.DeviceErrors)
-        .arg(outcome.LoaderErrors);
+    QString text = QStringLiteral("Download %1: %2 Error answers of the device, %3 loader errors")
+                       .arg(state)
+                       .arg(outcome.DeviceErrors)
+                       .arg(outcome.LoaderErrors);
+    if (outcome.SkippedBytes > 0)
+        text += QStringLiteral(", %1 bytes past the end of the image skipped").arg(outcome.SkippedBytes);
+    return text;
 }

@@ -27,9 +27,10 @@ struct TDownloadOutcome
     uint32_t NextAddr = 0; // address of the next block to send
     uint32_t MinAddr = 0;  // the image's range, once loaded
     uint32_t MaxAddr = 0;
-    int DeviceErrors = 0; // Error answers of the device during this download
-    int LoaderErrors = 0; // malformed lines of its firmware file
-    QString Error;        // why it failed (LoadFailed, Failed)
+    int DeviceErrors = 0;     // Error answers of the device during this download
+    int LoaderErrors = 0;     // malformed lines of its firmware file
+    int64_t SkippedBytes = 0; // data bytes of its file at or past the end of the image (not sent)
+    QString Error;            // why it failed (LoadFailed, Failed)
 
     bool operator==(const TDownloadOutcome&) const = default;
 };
@@ -37,5 +38,5 @@ struct TDownloadOutcome
 Q_DECLARE_METATYPE(TDownloadOutcome)
 
 // The outcome's closing line, e.g. "Download finished: 2 Error answers of the device, 0 loader
-// errors".
+// errors", followed by ", 16 bytes past the end of the image skipped" when any were.
 QString DownloadOutcomeText(const TDownloadOutcome& outcome);
