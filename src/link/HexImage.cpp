@@ -24,6 +24,7 @@ public:
         m_image.MinAddr = 0x7FFFFFFF;
         m_image.MaxAddr = 0;
         m_image.Errors = 0;
+        m_image.Skipped = 0;
     }
 
     void Load(const QStringList& lines)
@@ -41,6 +42,12 @@ public:
                     m_publish(QStringLiteral("Further errors are counted but not shown"), clRed);
             }
         }
+        m_image.Skipped = m_skipped;
+        if (m_skipped > 0)
+            m_publish(QStringLiteral("Skipped %1 bytes at or past the end of the image (%2)")
+                          .arg(m_skipped)
+                          .arg(Hex6(kHexImageSize)),
+                      clRed);
         m_publish(QStringLiteral("Bytes  %1[%2..%3]")
                       .arg(m_loaded)
                       .arg(Hex6(m_image.MinAddr), Hex6(m_image.MaxAddr - 1)),
@@ -88,8 +95,10 @@ private:
     {
         const uint32_t address = uint32_t(b[1]) * 256 + b[2] + m_segmentBase;
         const uint32_t n = b[0];
-        if (address + n >= kHexImageSize)
+        if (address + n >= kHexImageSize) {
+            m_skipped += n;
             return;
+        }
         std::copy_n(b + 4, n, reinterpret_cast<uint8_t*>(m_image.HexImg.data()) + address);
         m_loaded += n;
         m_image.MaxAddr = std::max(m_image.MaxAddr, address + n);
@@ -101,6 +110,7 @@ private:
     uint32_t m_segmentBase = 0;
     int64_t m_loaded = 0;
     int64_t m_errors = 0;
+    int64_t m_skipped = 0;
 };
 
 } // namespace
@@ -109,4 +119,10 @@ void LoadHexImage(const QString& fileName, THexImage& image, const THexLineSink&
 {
     THexLoader loader(image, publish);
     loader.Load(ReadEhxLines(fileName));
+}
+
+void LoadHexLines(const QStringList& lines, THexImage& image, const THexLineSink& publish)
+{
+    THexLoader loader(image, publish);
+    loader.Load(lines);
 }

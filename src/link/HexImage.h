@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,7 @@ struct THexImage
     uint32_t MinAddr = 0x7FFFFFFF; // lowest address loaded; $7FFFFFFF when nothing was
     uint32_t MaxAddr = 0;          // one past the highest address loaded; 0 when nothing was
     int Errors = 0;                // malformed lines counted while loading
+    int64_t Skipped = 0;           // data bytes of the file at or past the end of the image
 };
 
 // Receives each line the loader publishes with its colour (00BBGGRR). The monitor thread hands
@@ -26,8 +28,13 @@ inline constexpr int kMaxPublishedHexErrors = 1000;
 
 // Rebuilds image from the Intel HEX records of the firmware file fileName (lines beginning with
 // ':'; every other line is skipped). Each malformed line is counted and published in red, and
-// loading goes on; data that would reach the end of the image or past it is dropped silently.
-// Publishes "Eof" for each end-of-file record, then "Bytes  " with the loaded count and address
-// range, then "Errors " with the error count. A file that cannot be read raises KvError before
+// loading goes on. A data record that would reach the end of the image or past it is dropped;
+// when any was, one red line says how many bytes of the file were skipped (so a download is never
+// taken as complete while part of the file did not go). Publishes "Eof" for each end-of-file
+// record, then the skipped line if any, then "Bytes  " with the loaded count and address range,
+// then "Errors " with the error count. A file that cannot be read raises KvError before
 // any line is published (image then holds the empty image).
 void LoadHexImage(const QString& fileName, THexImage& image, const THexLineSink& publish);
+
+// The same for the lines of a firmware file already read (see EhxLines).
+void LoadHexLines(const QStringList& lines, THexImage& image, const THexLineSink& publish);

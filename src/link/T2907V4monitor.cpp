@@ -233,6 +233,7 @@ void T2907V4monitor::StartDownload(const QString& fn, uint64_t linkStarts)
         out.MinAddr = dl.Image.MinAddr;
         out.MaxAddr = dl.Image.MaxAddr;
         out.LoaderErrors = dl.Image.Errors;
+        out.SkippedBytes = dl.Image.Skipped;
     });
 }
 

@@ -137,7 +137,12 @@ TEST(HexImage, DataAtTheEndOfTheImage)
         HexRecord(0, 0xFFF0, "\x09"),                                    // beyond
         SegmentRecord(0xFFFF), HexRecord(0, 0xFFFF, "\x0A"),             // far beyond
     });
-    EXPECT_EQ(load.lines, Summary("4[01FDFB..01FDFE]", 0));
+    // The dropped records are not dropped silently: one red line counts their bytes.
+    std::vector<TLine> expected = {{"Skipped 6 bytes at or past the end of the image (01FE00)", clRed}};
+    for (const TLine& line : Summary("4[01FDFB..01FDFE]", 0))
+        expected.push_back(line);
+    EXPECT_EQ(load.lines, expected);
+    EXPECT_EQ(load.image.Skipped, 6);
     EXPECT_EQ(load.image.MaxAddr, 0x1FDFFu);
     EXPECT_EQ(load.image.HexImg.right(5), QByteArray("\x01\x02\x03\x04\xFF"));
 }
