@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -85,13 +86,14 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
-// Holds back the application thread's timer events and drops its input while a wait runs.
+// Holds back the ticks of the application thread's QTimer objects and drops its input while a
+// wait runs. Qt's own timers (text cursor, window updates, animations) go on.
 class THoldBack : public QObject
 {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Timer || IsUserInput(event->type()))
+        if ((event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched)) || IsUserInput(event->type()))
             return true;
         return QObject::eventFilter(watched, event);
     }

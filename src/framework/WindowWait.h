@@ -15,10 +15,12 @@ class QObject;
 //   - takes no user input: input of the window system waits in its queue until the wait is over
 //     (QEventLoop::ExcludeUserInputEvents); input events that reach the thread another way (posted
 //     or synthetic ones) are dropped;
-//   - runs no timer handler: every timer event of the thread is held back, so a repeating timer
-//     (the receive pump, the downloader's queue, the maintenance timers) skips its ticks and a
-//     single-shot timer fires one interval later. The program's timer handlers therefore never
-//     run inside a request that one of them started.
+//   - runs no timer handler of the program: the ticks of every QTimer of the thread are held
+//     back, so a repeating timer (the receive pump, the downloader's queue, the maintenance
+//     timers) skips its ticks and a single-shot one fires one interval later. The program's
+//     timer handlers therefore never run inside a request that one of them started. (Program
+//     code uses QTimer objects for its timers; Qt's own timers, such as the text cursor's and
+//     window updates, go on.)
 // WindowThreadBusy() is true during the wait. Code that runs on other triggers (queued signals,
 // socket notices) and would start work of the program checks it and comes back later.
 //
