@@ -7,8 +7,8 @@ namespace {
 
 std::shared_ptr<THttpClient> CurlClient(const std::atomic<bool>* abandon)
 {
-    return std::make_shared<TCurlHttpClient>(TCurlHttpClient::kDefaultMaxBody, QByteArrayLiteral("KV2907 tool"),
-                                             abandon);
+    return std::make_shared<TCurlHttpClient>(TCurlHttpClient::kDefaultMaxBody,
+                                             QByteArrayLiteral("KV2907 tool"), abandon);
 }
 
 // Runs request on a worker with a client of its own; the reply is shared with the worker, which
@@ -17,9 +17,10 @@ THttpReply Request(const TWaitingHttpClient::TFactory& factory,
                    std::function<THttpReply(THttpClient&)> request)
 {
     auto reply = std::make_shared<THttpReply>();
-    WindowWait::RunWhileWaiting([factory, request = std::move(request), reply](const std::atomic<bool>& abandon) {
-        *reply = request(*factory(&abandon));
-    });
+    WindowWait::RunWhileWaiting(
+        [factory, request = std::move(request), reply](const std::atomic<bool>& abandon) {
+            *reply = request(*factory(&abandon));
+        });
     return *reply;
 }
 
@@ -32,7 +33,8 @@ TWaitingHttpClient::TWaitingHttpClient(TFactory factory)
 
 THttpReply TWaitingHttpClient::Get(const QString& url, int totalTimeoutMs)
 {
-    return Request(m_factory, [url, totalTimeoutMs](THttpClient& http) { return http.Get(url, totalTimeoutMs); });
+    return Request(m_factory,
+                   [url, totalTimeoutMs](THttpClient& http) { return http.Get(url, totalTimeoutMs); });
 }
 
 THttpReply TWaitingHttpClient::Post(const QString& url, const QByteArray& body, const QString& contentType,
