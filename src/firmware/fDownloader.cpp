@@ -168,7 +168,7 @@ QWidget* TfrmDownloader::BuildFileArea(QWidget* parent)
     ProgressBar1 = NameControl(new QProgressBar(area), QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(true);
+    ProgressBar1->setTextVisible(false); // until a download has blocks to count
     ProgressBar1->setFormat(QStringLiteral("%v / %m"));
     column->addWidget(ProgressBar1);
     return area;
@@ -392,6 +392,7 @@ void TfrmDownloader::ShowProgress()
 {
     ProgressBar1->setRange(0, std::max(1, m_progress.Total()));
     ProgressBar1->setValue(m_progress.Sent());
+    ProgressBar1->setTextVisible(m_progress.Total() > 0);
     m_statusText->setText(m_progress.Text());
 }
 
