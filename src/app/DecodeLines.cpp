@@ -23,6 +23,12 @@ void TDecodeLines::ChannelChar(int pane, uint8_t ch)
         m_line[pane].clear();
         return;
     }
+    // A channel that never ends its line must not take memory without bound: a long line goes
+    // out in pieces.
+    if (m_line[pane].size() >= kMaxDecodeLine) {
+        m_print(Channel(pane) + m_line[pane]);
+        m_line[pane].clear();
+    }
     m_line[pane].append(PaneCharText(ch));
 }
 

@@ -6,11 +6,14 @@
 #include <functional>
 
 // The record parser's findings as text lines, in stream order, as `kv2907 decode` prints them:
-//   mon <text> / term <text>  a line of a text channel, at its CR (LF ignored; codes outside 32..127 as ".")
+//   mon <text> / term <text>  a line of a text channel, at its CR (LF ignored; codes outside 32..127 as "."),
+//                             or at kMaxDecodeLine characters when no CR came
 //   rec <name>=<value>        an accepted entry
 //   csErr <n>                 a rejected entry, n the running count
 //   blob <type> <size> <v,..> an accepted blob: 16-bit words for types 1-4 (3 and 4 signed), else bytes
 //   blob-bad <type> <size>    a blob dropped for its checksum or end byte
+inline constexpr qsizetype kMaxDecodeLine = 4096;
+
 class TDecodeLines : public TRecordEvents
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "VersionTable.h"
 #include "cli/CliCommand.h"
+#include "framework/Credentials.h"
 #include "framework/KvError.h"
 #include "framework/ProgramPath.h"
 
@@ -50,13 +51,11 @@ bool TakeSettingsOption(QStringList& args)
     return true;
 }
 
-} // namespace
-
-int RunCli(const QStringList& argsIn, const TCliIo& io)
+int RunParsed(const QStringList& argsIn, const TCliIo& io)
 {
     QStringList args = argsIn;
     if (args.isEmpty()) {
-        io.err->write(Usage().toUtf8());
+        io.Error(Usage().chopped(1));
         return kExitUsage;
     }
     const QString first = args.takeFirst();
@@ -82,6 +81,10 @@ int RunCli(const QStringList& argsIn, const TCliIo& io)
             io.Error(QStringLiteral("kv2907: --settings needs a file"));
             return kExitUsage;
         }
+        // The credentials file open to others is ignored; whoever runs us hears of it.
+        const QString notice = TCredentials().Notice();
+        if (!notice.isEmpty())
+            io.Error(QStringLiteral("kv2907: ") + notice);
         try {
             return cmd.run(args, io);
         } catch (const TUsageError& e) {
@@ -94,6 +97,19 @@ int RunCli(const QStringList& argsIn, const TCliIo& io)
         }
     }
     io.Error(QStringLiteral("kv2907: unknown command \"%1\"").arg(first));
-    io.err->write(Usage().toUtf8());
+    io.Error(Usage().chopped(1));
     return kExitUsage;
+}
+
+} // namespace
+
+int RunCli(const QStringList& args, const TCliIo& io)
+{
+    try {
+        return RunParsed(args, io);
+    } catch (const KvError& e) {
+        // Output that could not be written outside a subcommand (--version, --help).
+        io.Error(QStringLiteral("kv2907: %1").arg(e.message()));
+        return kExitFailure;
+    }
 }

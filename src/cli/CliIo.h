@@ -5,15 +5,27 @@
 #include <QString>
 
 // The companion's standard streams; tests hand in buffers.
+//
+// Output that cannot be written and input that cannot be read raise KvError with the reason
+// ("Cannot write standard output: No space left on device"), so no subcommand reports success
+// for output that never arrived or takes a closed input, or a folder, for an empty one. A stream
+// that is not open counts as closed.
 struct TCliIo
 {
     QIODevice* in = nullptr;
     QIODevice* out = nullptr;
     QIODevice* err = nullptr;
 
-    void Print(const QString& text) const { out->write(text.toUtf8()); }
+    void Write(const QByteArray& bytes) const;
+    void Print(const QString& text) const { Write(text.toUtf8()); }
     void PrintLine(const QString& text) const { Print(text + '\n'); }
-    void Error(const QString& text) const { err->write((text + '\n').toUtf8()); }
+    // Diagnostics; a standard error that cannot be written has nowhere to say so.
+    void Error(const QString& text) const;
+
+    // Up to maxBytes of standard input; empty at its end.
+    QByteArray ReadSome(qint64 maxBytes) const;
+    // All of standard input; more than maxBytes is an error naming the limit.
+    QByteArray ReadAll(qint64 maxBytes) const;
 };
 
 // Exit codes of every subcommand.

@@ -4,15 +4,20 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 #include "cli/PortArg.h"
+#include "cli/RebootSchedule.h"
+#include "firmware/DownloadProgress.h"
 #include "framework/Clock.h"
 #include "framework/KvError.h"
 #include "framework/MemoLineText.h"
 #include "link/DownloadOutcome.h"
+#include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 
+#include <QFile>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,31 +54,66 @@ qint64 DefaultTimeoutMs(int baud)
 
 // The terminal window's part: the text side is read through the link, whose banner detector sees
 // every byte; the text itself is not needed here.
-void PumpText(T2907V4monitor& mon)
+// True when any byte came.
+bool PumpText(T2907V4monitor& mon)
 {
+    bool heard = false;
     uint8_t b = 0;
-    while (mon.TakeTextByte(b)) {
-    }
+    while (mon.TakeTextByte(b))
+        heard = true;
+    return heard;
 }
 
-// Prints the link's lines as the Events pane shows them. True when one said the link (re)started.
-bool PrintLines(int32_t queue, const TCliIo& io)
+// Prints the link's lines as the Events pane shows them. True when one said the link (re)started;
+// idleSent is set when one said Idle went to the device.
+bool PrintLines(int32_t queue, const TCliIo& io, bool* idleSent = nullptr)
 {
     bool linkStarted = false;
     TKVMessageRec mr;
     while (ReadMsg(queue, mr)) {
         io.PrintLine(MemoLineText(QStringLiteral("<< ") + mr.Msg + QStringLiteral(" >>")));
         linkStarted = linkStarted || (mr.Code == kMsgHwidSet && mr.Msg.isEmpty());
+        if (idleSent && mr.Msg == QStringLiteral("Tx: ") + HostCodeName(kCmdIdle))
+            *idleSent = true;
     }
     return linkStarted;
 }
 
+// The download's progress on one line of stderr, rewritten in place, when stderr is a terminal.
+class TProgressLine
+{
+public:
+    explicit TProgressLine(QIODevice* err) : m_err(err)
+    {
+        const auto* file = qobject_cast<const QFile*>(err);
+        m_on = file && file->handle() >= 0 && ::isatty(file->handle());
+    }
+    ~TProgressLine()
+    {
+        if (m_on && !m_shown.isEmpty())
+            m_err->write("\n");
+    }
+    void Show(const QString& text)
+    {
+        if (!m_on || text == m_shown)
+            return;
+        m_shown = text;
+        m_err->write(("\r" + text + "\x1b[K").toUtf8());
+    }
+
+private:
+    QIODevice* m_err;
+    bool m_on = false;
+    QString m_shown;
+};
+
 } // namespace
 
 // kv2907 download PORT FILE --baud N [--reboot] [--timeout S]: a firmware download through the
-// monitor thread, as the downloader window makes it. The file is requested each time the link
-// starts (a banner drops a running download, so a device that restarts gets the file again).
-// Exit 0 once the device has answered the last block with Ready, and the last line says how many
+// monitor thread, as the downloader window makes it. --reboot sends the device's reboot command
+// once the line has settled, and once more when no banner follows (see TRebootSchedule). The file is
+// requested each time the link starts (a banner drops a running download, so a device that restarts gets the
+// file again). Exit 0 once the device has answered the last block with Ready, and the last line says how many
 // Error answers the device gave and how many malformed lines the file held; 1 when either is
 // not 0, when the file gives nothing to send, when the link fails it (the pool's error), on a
 // time-out, or when the port is lost.
@@ -91,28 +131,46 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
     TComport& com = *session.Port();
     T2907V4monitor* const mon = session.Monitor();
     if (!OpenPortArg(com, a.port, a.baud))
-        RaiseError(QStringLiteral("cannot open %1").arg(a.portName));
+        RaiseError(com.OpenError());
     QString failure;
     TDownloadOutcome outcome;
+    TDownloadProgress progress([] { return Clock::tickMs(); });
+    TProgressLine progressLine(io.err);
     try {
         mon->SetActive(true);
-        if (a.reboot)
-            com.Write(QByteArrayLiteral("|Res|"));
+        TRebootSchedule reboot(Clock::tickMs());
         const qint64 deadline = Clock::tickMs() + (a.timeoutMs > 0 ? a.timeoutMs : DefaultTimeoutMs(a.baud));
         for (;;) {
-            PumpText(*mon);
-            if (PrintLines(queue, io))
+            if (PumpText(*mon))
+                reboot.Heard(Clock::tickMs());
+            if (PrintLines(queue, io)) {
+                reboot.BannerSeen();
                 mon->DownloadFile(a.file);
+            }
+            if (a.reboot && !mon->ComActive() && reboot.Due(Clock::tickMs()))
+                com.Write(QByteArrayLiteral("|Res|"));
             outcome = mon->DownloadOutcome();
+            progress.Take(outcome);
+            progressLine.Show(progress.Text());
             const TDownloadStatus status = outcome.Status;
-            if (status == TDownloadStatus::Finished)
+            if (status == TDownloadStatus::Finished) {
+                // The device's last Ready is answered with Idle, after the link's pause, before the
+                // port goes: the device then knows the download is over.
+                const qint64 idleDeadline = Clock::tickMs() + T2907V4monitor::kIdleDelayMs + 5000;
+                bool idleSent = false;
+                while (!idleSent && com.ComPortIsOpen() && Clock::tickMs() < idleDeadline) {
+                    PumpText(*mon);
+                    PrintLines(queue, io, &idleSent);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 break;
+            }
             if (status == TDownloadStatus::Failed) {
                 failure = outcome.Error;
                 break;
             }
             if (status == TDownloadStatus::LoadFailed) {
-                failure = QStringLiteral("cannot load %1").arg(a.file);
+                failure = QStringLiteral("cannot load %1: %2").arg(a.file, outcome.Error);
                 break;
             }
             if (status == TDownloadStatus::NothingToSend) {

@@ -1,43 +1,32 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
-#include "framework/KvError.h"
+#include "framework/SaveRegularFile.h"
+#include "framework/ShownText.h"
+#include "link/EhxFile.h"
 #include "link/EhxHeader.h"
 #include "link/HexImage.h"
 
-#include <QSaveFile>
-
-namespace {
-
-// Writes the image, replacing path only once the whole image is on disk.
-void WriteImage(const QString& path, const QByteArray& image)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit())
-        RaiseError(QStringLiteral("Cannot write image %1: %2").arg(path, file.errorString()));
-}
-
-} // namespace
-
 // kv2907 ehx FILE [--image-out PATH]: the header fields of a firmware file, "--", then the lines
-// the loader publishes; --image-out writes the loaded image.
+// the loader publishes; --image-out writes the loaded image to a regular file or a new path. FILE
+// is read once, so a pipe (/dev/stdin) serves too; one that brings nothing for a while is an
+// error. The file's text is shown with its control characters escaped.
 int CmdEhx(const QStringList& args, const TCliIo& io)
 {
     const TCliArgs a(args, {{"--image-out", "PATH"}}, {"FILE"}, 1);
     const QString fileName = a.At(0);
     const QString imageOut = a.Value("--image-out");
 
-    const TEhxHeader header = ReadEhxHeader(fileName);
-    io.PrintLine(QStringLiteral("FWID=") + header.FWID);
-    io.PrintLine(QStringLiteral("HWID=") + header.HWID);
-    io.PrintLine(QStringLiteral("shortdesc=") + header.shortdesc);
-    QString longdesc = header.longdesc;
-    io.PrintLine(QStringLiteral("longdesc=") +
-                 longdesc.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")));
+    const QStringList lines = EhxLines(ReadEhxBytes(fileName, false));
+    const TEhxHeader header = ParseEhxHeader(lines);
+    io.PrintLine(QStringLiteral("FWID=") + ShownText(header.FWID));
+    io.PrintLine(QStringLiteral("HWID=") + ShownText(header.HWID));
+    io.PrintLine(QStringLiteral("shortdesc=") + ShownText(header.shortdesc));
+    io.PrintLine(QStringLiteral("longdesc=") + ShownText(header.longdesc));
     io.PrintLine(QStringLiteral("--"));
 
     THexImage image;
-    LoadHexImage(fileName, image, [&](const QString& text, uint32_t) { io.PrintLine(text); });
+    LoadHexLines(lines, image, [&](const QString& text, uint32_t) { io.PrintLine(ShownText(text)); });
     if (!imageOut.isEmpty())
-        WriteImage(imageOut, image.HexImg);
+        SaveRegularFile(imageOut, image.HexImg, QStringLiteral("image"));
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include "framework/AppIni.h"
 #include "framework/KvError.h"
 #include "framework/MachineIdentity.h"
+#include "framework/ShownText.h"
 #include "keys/KeysToolCore.h"
 
 #include <QRegularExpression>
@@ -30,7 +31,7 @@ void LogIn(TKeysToolCore& core, QString& lastError)
                      core.DefRemarks());
     core.CheckLogin();
     if (!lastError.isEmpty())
-        RaiseError(lastError);
+        RaiseError(ShownText(lastError, kMaxShownMessage));
     if (!core.Connected())
         RaiseError(QStringLiteral("Login refused for %1/%2").arg(core.Company(), core.User()));
 }
@@ -56,6 +57,9 @@ int Keys(const TCliArgs& a, const TCliIo& io)
     const QString hwid = a.At(1);
     if (hwid.isEmpty())
         throw TUsageError{QStringLiteral("HWID is missing")};
+    if (HasControlChars(hwid))
+        throw TUsageError{
+            QStringLiteral("HWID holds a control character: \"%1\"").arg(ShownText(hwid, kMaxShownMessage))};
     const QString flags = a.Value("--flags", QStringLiteral("00010"));
     const QString appEui = a.Value("--appeui", QStringLiteral("0000000000000000"));
     if (!QRegularExpression(QStringLiteral("^[01]{5}$")).match(flags).hasMatch())
@@ -69,8 +73,12 @@ int Keys(const TCliArgs& a, const TCliIo& io)
     QString reply;
     const std::optional<QByteArray> block = core.ClaimKeys(hwid, flags, appEui, &reply);
     if (!block)
-        RaiseError(lastError);
-    io.PrintLine(reply);
+        RaiseError(ShownText(lastError, kMaxShownMessage));
+    // The reply's fields as the server sent them, each with its control characters escaped.
+    QStringList fields = reply.split(QLatin1Char('\t'));
+    for (QString& field : fields)
+        field = ShownText(field);
+    io.PrintLine(fields.join(QLatin1Char('\t')));
     io.PrintLine(QStringLiteral("block ") + QString::fromLatin1(block->toHex().toUpper()));
     return kExitOk;
 }

@@ -1,6 +1,8 @@
 #include "CliRunner.h"
 #include "VersionTable.h"
+#include "support/TempProgram.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -119,4 +121,108 @@ TEST(Cli, SubcommandHelpAndEndOfOptions)
     QDir::setCurrent(QDir::rootPath());
     EXPECT_EQ(crc.code, 0) << crc.err.toStdString();
     EXPECT_EQ(crc.out, QStringLiteral("CBF43926\n"));
+}
+
+// Output that cannot be written and input that cannot be read fail with their reason and exit 1;
+// no subcommand reports success for output that never arrived or takes a closed input as empty.
+TEST(Cli, StreamsThatFailExitOneWithTheirReason)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("123456789");
+    }
+    const QString key = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    struct Case
+    {
+        QStringList args;
+        bool outFails; // else the input is closed
+        QString error;
+    };
+    const QString noOutput = QStringLiteral("Cannot write standard output: ");
+    const QString noInput = QStringLiteral("Cannot read standard input: it is closed");
+    const std::vector<Case> cases = {
+        {{"--version"}, true, "kv2907: " + noOutput},
+        {{"--help"}, true, "kv2907: " + noOutput},
+        {{"crc32", file}, true, "kv2907 crc32: " + noOutput},
+        {{"envelope", "seal", key}, true, "kv2907 envelope: " + noOutput},
+        {{"ehx", file}, true, "kv2907 ehx: " + noOutput},
+        {{"crc32"}, false, "kv2907 crc32: " + noInput},
+        {{"envelope", "seal", key}, false, "kv2907 envelope: " + noInput},
+        {{"decode", "--link-key", key}, false, "kv2907 decode: " + noInput},
+    };
+    for (const Case& c : cases) {
+        QByteArray inBytes("input"), outBytes, errBytes;
+        QBuffer in(&inBytes), out(&outBytes), err(&errBytes);
+        if (c.outFails) {
+            in.open(QIODevice::ReadOnly);
+            // A buffer open for reading only refuses every write, as a full disk does.
+            out.open(QIODevice::ReadOnly);
+        } else {
+            out.open(QIODevice::WriteOnly); // the input stays closed
+        }
+        err.open(QIODevice::WriteOnly);
+        const int code = RunCli(c.args, TCliIo{&in, &out, &err});
+        const QString text = QString::fromUtf8(errBytes);
+        EXPECT_EQ(code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(text.startsWith(c.error)) << c.args.join(' ').toStdString() << ": " << text.toStdString();
+    }
+}
+
+// The same through the real program's standard streams: a full disk, closed streams, a folder.
+TEST(Cli, ProgramStreamsThatFailExitOne)
+{
+    QTemporaryDir dir;
+    const QString exe = QStringLiteral(KV_BIN_DIR "/kv2907");
+    const QString key = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    struct Case
+    {
+        QString redirect; // applied by the shell to the program
+        QStringList args;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {">/dev/full", {"envelope", "seal", key}, "Cannot write standard output: "},
+        {">/dev/full", {"--version"}, "Cannot write standard output: "},
+        {">&-", {"crc32", "/dev/null"}, "Cannot write standard output: it is closed"},
+        {"<&-", {"envelope", "seal", key}, "Cannot read standard input: it is closed"},
+        {"<\"$1\"", {"crc32"}, "Cannot read standard input: "},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        // $0 is the program, $1 the folder.
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{"-c", QStringLiteral("exec \"$0\" ") + c.args.join(' ') + ' ' + c.redirect, exe,
+                            dir.path()});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << c.redirect.toStdString() << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(c.error)) << c.redirect.toStdString() << ": " << err.toStdString();
+    }
+}
+
+// A credentials file that others can read is ignored, and the companion says so.
+TEST(Cli, CredentialsOpenToOthersAreNamedOnStandardError)
+{
+    TempProgram program;
+    const QString cred = program.Path(QStringLiteral("kv2907tool.cred"));
+    QFile f(cred);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[KeysTool]\nPwd=secret\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther));
+    const CliRun run = RunCliOn({QStringLiteral("crc32"), QStringLiteral("/dev/null")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err,
+              QStringLiteral("kv2907: Credentials file %1 ignored: group or others can read or change "
+                             "it (chmod 600 makes it usable)\n")
+                  .arg(cred));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("secret")));
+
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(RunCliOn({QStringLiteral("crc32"), QStringLiteral("/dev/null")}).err.isEmpty());
 }

@@ -173,15 +173,15 @@ TEST_F(CmdCapture, BadArgumentsAndPorts)
         {{QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"), QStringLiteral("1"),
           QStringLiteral("--out"), out},
          2,
-         "PORT, --baud, --seconds and --out are all needed"},
+         "PORT is missing"},
         {{pty.Path(), QStringLiteral("--baud"), QStringLiteral("fast"), QStringLiteral("--seconds"),
           QStringLiteral("1"), QStringLiteral("--out"), out},
          2,
-         "--baud needs a positive rate"},
+         "--baud needs a whole number from 1 to 100000000, not \"fast\""},
         {{pty.Path(), QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"),
           QStringLiteral("-1"), QStringLiteral("--out"), out},
          2,
-         "--seconds needs a positive number"},
+         "--seconds needs a number from 0.001 to 86400, not \"-1\""},
         {{missing, QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--seconds"),
           QStringLiteral("1"), QStringLiteral("--out"), out},
          1,
@@ -190,7 +190,7 @@ TEST_F(CmdCapture, BadArgumentsAndPorts)
           QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--out"), out,
           QStringLiteral("extra")},
          2,
-         "unexpected argument \"extra\""},
+         "too many arguments"},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCliOn(QStringList{QStringLiteral("capture")} + c.args);

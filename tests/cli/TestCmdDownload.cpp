@@ -39,9 +39,12 @@ TEST(CmdDownload, PortThatCannotBeOpenedExitsWithOne)
 {
     TempProgram program;
     QTemporaryDir dir;
-    const CliRun run = RunCliOn({"download", dir.filePath("no-such-tty"), "fw.ehx", "--baud", "115200"});
+    const QString path = dir.filePath("no-such-tty");
+    const CliRun run = RunCliOn({"download", path, "fw.ehx", "--baud", "115200"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.err.contains("cannot open")) << run.err.toStdString();
+    // The port object's reason, not a guess.
+    EXPECT_EQ(run.err,
+              QStringLiteral("kv2907 download: Cannot open %1: No such file or directory.\n").arg(path));
 }
 
 } // namespace

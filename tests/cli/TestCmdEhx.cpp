@@ -1,8 +1,11 @@
 #include "CliRunner.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,7 +74,7 @@ TEST(CmdEhx, FailuresAndUsage)
     const CliRun missing = RunCliOn({"ehx", dir.filePath("none.ehx")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.out.isEmpty());
-    EXPECT_TRUE(missing.err.contains("Cannot open firmware file")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("Cannot read firmware file")) << missing.err.toStdString();
 
     const QString file = WriteFile(dir, "fw.ehx", kRecords);
     for (const QStringList& args : {QStringList{"ehx"}, QStringList{"ehx", file, "--image-out"},
@@ -80,4 +83,55 @@ TEST(CmdEhx, FailuresAndUsage)
         EXPECT_EQ(run.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+// Header fields come from the file: their control characters are shown escaped.
+TEST(CmdEhx, ControlCharactersOfTheHeaderAreEscaped)
+{
+    QTemporaryDir dir;
+    const QString file =
+        WriteFile(dir, "fw.ehx", "F 1.0\x1B]0;owned\x07.\r\nH K\x1B[2JV\r\nS a\tb\r\n" + kRecords);
+    const CliRun run = RunCliOn({"ehx", file});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("FWID=1.0\\x1B]0;owned\\x07.\n"
+                                                  "HWID=K\\x1B[2JV\n"
+                                                  "shortdesc=a\\tb\n")))
+        << run.out.toStdString();
+}
+
+// A pipe is read once: header and image both come from it (the real program on /dev/stdin).
+TEST(CmdEhx, ReadsAPipeOnce)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("image.bin");
+    QProcess p;
+    p.start(QStringLiteral(KV_BIN_DIR "/kv2907"), {"ehx", "/dev/stdin", "--image-out", out});
+    p.write("F 2.0\r\n" + kRecords);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.startsWith("FWID=2.0\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Bytes  4[000000..000003]\n")) << text.toStdString();
+    EXPECT_EQ(ReadBytes(out).left(4), "\x01\x02\x03\x04");
+}
+
+// --image-out onto a FIFO or a device is refused; the FIFO stays a FIFO.
+TEST(CmdEhx, ImageGoesOnlyToARegularFileOrANewPath)
+{
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir, "fw.ehx", kRecords);
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& target : {fifo, QStringLiteral("/dev/null")}) {
+        const CliRun run = RunCliOn({"ehx", file, "--image-out", target});
+        EXPECT_EQ(run.code, 1) << target.toStdString();
+        EXPECT_EQ(run.err.section('\n', 0, 0),
+                  QStringLiteral("kv2907 ehx: Cannot write image %1: not a regular file").arg(target));
+    }
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

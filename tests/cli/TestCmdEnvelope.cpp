@@ -67,3 +67,24 @@ TEST(CmdEnvelope, ProgramPipesBinaryData)
     EXPECT_EQ(sealed.size(), 4 + 16 * ((5000 + 4 + 15) / 16));
     EXPECT_EQ(run("open", sealed), content);
 }
+
+// Input past the stated limit is refused with a clear error instead of filling memory.
+TEST(CmdEnvelope, InputPastTheLimitIsRefused)
+{
+    const QByteArray atLimit(16 * 1024 * 1024, 'x');
+    EXPECT_EQ(RunCliOn({"envelope", "seal", kKey}, atLimit).code, 0);
+
+    const CliRun over = RunCliOn({"envelope", "seal", kKey}, atLimit + 'x');
+    EXPECT_EQ(over.code, 1);
+    EXPECT_TRUE(over.outBytes.isEmpty());
+    EXPECT_EQ(over.err, "kv2907 envelope: Standard input is larger than 16777216 bytes\n");
+
+    // The real program on endless input.
+    QProcess p;
+    p.setStandardInputFile(QStringLiteral("/dev/zero"));
+    p.start(QStringLiteral(KV_BIN_DIR "/kv2907"), {"envelope", "seal", kKey});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(p.readAllStandardError().contains("larger than 16777216 bytes"));
+}

@@ -1,14 +1,16 @@
 // kv2907 keysvr against kv2907keysrv on a free loopback port.
-#include "support/KeySrvProcess.h"
 #include "CliRunner.h"
 #include "framework/Credentials.h"
 #include "framework/KVIniFile.h"
 #include "framework/ProgramPath.h"
 #include "link/AesBlock.h"
 #include "link/Crc32.h"
+#include "support/KeySrvProcess.h"
 #include "support/TempProgram.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -141,4 +143,32 @@ TEST_F(CmdKeysvr, BadArgumentsAreUsageErrors)
         EXPECT_EQ(run.code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("usage: kv2907 keysvr")));
     }
+}
+
+// An id with a control character would carry fields of its own into the request (a TAB and
+// "c=11111" claimed four kinds of keys nobody asked for): it is refused before any request.
+TEST_F(CmdKeysvr, HwidWithAControlCharacterIsRefusedBeforeAnyRequest)
+{
+    for (const QString& hwid :
+         {QStringLiteral("X\tc=11111"), QStringLiteral("X\r\nc=11111"), QStringLiteral("X\nc=11111"),
+          QStringLiteral("X\x1B[2J"), QStringLiteral("X\x7F")}) {
+        const CliRun run =
+            Run({QStringLiteral("keys"), hwid, QStringLiteral("--flags"), QStringLiteral("00010")});
+        EXPECT_EQ(run.code, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kv2907 keysvr: HWID holds a control character: ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(Journal()) && QFileInfo(Journal()).size() > 0);
+}
+
+// The simulated key server answers --help with its usage, not with a complaint.
+TEST(KeySrvProgram, HelpPrintsTheUsage)
+{
+    QProcess p;
+    p.start(QStringLiteral(KV_BIN_DIR "/kv2907keysrv"), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("usage: kv2907keysrv"));
+    EXPECT_TRUE(p.readAllStandardError().isEmpty());
 }

@@ -1,5 +1,3 @@
-#include "support/SimProcess.h"
-#include "support/Wait.h"
 #include "bus/uKVMessages.h"
 #include "cli/CliRunner.h"
 #include "link/DevEUIPool.h"
@@ -7,8 +5,12 @@
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
+#include "support/Pty.h"
+#include "support/SimProcess.h"
 #include "support/TempProgram.h"
+#include "support/Wait.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,8 +54,10 @@ protected:
 
     CliRun Download(const QString& fw, const QStringList& more = {})
     {
-        return RunCliOn(
-            QStringList{"download", sim.DevicePath(), fw, "--baud", "1000000", "--timeout", "30"} + more);
+        // A time-out of 30 s unless the test gives its own.
+        const QStringList timeout =
+            more.contains(QStringLiteral("--timeout")) ? QStringList{} : QStringList{"--timeout", "30"};
+        return RunCliOn(QStringList{"download", sim.DevicePath(), fw, "--baud", "1000000"} + timeout + more);
     }
 
     // The flash image the simulator writes when it ends.
@@ -95,7 +100,9 @@ TEST_F(DownloadE2E, FullImageAfterRebootArrivesByteForByte)
     EXPECT_EQ(lines.count("<< Tx: WriteApp >>"), 255);
     const qsizetype last = lines.indexOf("<< 01FC00 >>");
     ASSERT_GT(last, 0);
-    EXPECT_EQ(lines.mid(last + 1, 2), (QStringList{"<< Rx: Ready >>", "<< Niet aktief >>"}));
+    // The device's last Ready is answered with Idle before the companion lets the line go.
+    EXPECT_EQ(lines.mid(last + 1, 3),
+              (QStringList{"<< Rx: Ready >>", "<< Tx: Idle >>", "<< Niet aktief >>"}));
     EXPECT_EQ(lines.last(), "Download finished: 0 Error answers of the device, 0 loader errors");
     EXPECT_EQ(FlashAfterExit(), Flashed(0, data));
 }
@@ -193,6 +200,58 @@ TEST_F(DownloadE2E, ThreeStrayBytesBeforeEachFrameDoNotDisturbTheLink)
     EXPECT_EQ(FlashAfterExit(), Flashed(0x1000, data));
 }
 
+// A device still powering up misses the first reboot command: without a banner the command goes
+// out once more, and the download runs.
+TEST_F(DownloadE2E, RebootIsSentAgainWhenNoBannerFollows)
+{
+    const QByteArray data = PatternBytes(0x400);
+    ASSERT_TRUE(StartSim({"--miss-resets", "1"}));
+    const CliRun run = Download(WriteImageFile(0, data), {"--reboot"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(sim.Notices().count("RESTART missed"), 1);
+    EXPECT_EQ(sim.Notices().count("RESTART"), 1);
+    EXPECT_EQ(FlashAfterExit(), Flashed(0, data));
+}
+
+// A FIFO in place of the firmware file fails the download at once with the reason; nothing
+// waits for a writer that never comes.
+TEST_F(DownloadE2E, FifoInPlaceOfTheFileFailsAtOnce)
+{
+    const QString fifo = Path("fw.ehx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(StartSim({"--boot"}));
+    const CliRun run = Download(fifo, {"--timeout", "600"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Cannot read firmware file %1: not a regular file").arg(fifo)))
+        << run.err.toStdString();
+}
+
+// On a terminal, standard error shows the download's progress on one line, rewritten in place,
+// and its outcome; standard output keeps the link's lines.
+TEST_F(DownloadE2E, ProgressOnATerminal)
+{
+    TPty terminal;
+    ASSERT_TRUE(terminal.Ok());
+    QFile err;
+    ASSERT_TRUE(err.open(terminal.Slave(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::DontCloseHandle));
+    ASSERT_TRUE(StartSim({"--boot"}));
+    const QString fw = WriteImageFile(0, PatternBytes(0x600));
+    QByteArray outBytes;
+    QBuffer out(&outBytes);
+    out.open(QIODevice::WriteOnly);
+    QBuffer in;
+    in.open(QIODevice::ReadOnly);
+    const int code = RunCli({"download", sim.DevicePath(), fw, "--baud", "1000000", "--timeout", "30"},
+                            TCliIo{&in, &out, &err});
+    EXPECT_EQ(code, 0);
+    const QByteArray shown = terminal.Receive(1 << 20, 1000);
+    EXPECT_TRUE(shown.contains("\rDownload: ") && shown.contains(" of 3 blocks")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\rDownload complete: 3 blocks in ")) << shown.toStdString();
+    EXPECT_FALSE(outBytes.contains("Download: ")); // progress only on the terminal
+}
+
 struct TFailCase
 {
     const char* name;
@@ -268,3 +327,22 @@ TEST(DownloadE2EText, DeviceReturningToTextBringsTheHostBackToTextMode)
 }
 
 } // namespace
+
+// The simulator's --image-out onto a FIFO: refused and said, the FIFO left as it is.
+TEST(DownloadE2ESim, ImageGoesOnlyToARegularFileOrANewPath)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("image"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--boot", "--image-out", fifo}));
+    sim.Stop();
+    EXPECT_TRUE(
+        sim.Notices().contains(QStringLiteral("BOOT Cannot write image %1: not a regular file").arg(fifo)))
+        << sim.Notices().join('\n').toStdString();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
