@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -221,6 +222,18 @@ TEST_F(TerminalWindow, RecordsReachListPlotsAndEvents)
     clock.Advance(3000);
     tool->form22.Timer2Timer();
     EXPECT_EQ(Column(2), QStringList({"3", "3"}));
+
+    // The list's own sort and filter work on the values, also for entries that arrive later.
+    auto* list = Find<TKVListBox>("KVListBox1");
+    list->Sort(1, TSortDir::sdDown);
+    list->SetFilterString(0, QStringLiteral("|-T|"));
+    EXPECT_EQ(Column(0), QStringList({"Vbat"}));
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("~|Cnt=5|B8|")));
+    ASSERT_TRUE(TickUntil([&] { return list->Count() == 3; }));
+    EXPECT_EQ(Column(0), QStringList({"Cnt", "Vbat"}));
+    list->SetFilterString(0, QString());
+    list->Sort(0, TSortDir::sdUp);
+    EXPECT_EQ(Column(0), QStringList({"Cnt", "T", "Vbat"}));
 
     ASSERT_TRUE(pty.Send(QByteArrayLiteral("~|T=21|16|")));
     ASSERT_TRUE(TickUntil([&] { return Column(0).contains(QStringLiteral("CSErr")); }));
@@ -411,6 +424,52 @@ TEST_F(TerminalWindow, PlotScalesAndAutoScaleButtons)
     EXPECT_EQ(StatusText(), QStringLiteral("  Not connected"));
 }
 
+// A plot panel that changes size (its splitters moved) draws its plot again at the new size,
+// from the data it keeps.
+TEST_F(TerminalWindow, PlotsRedrawnAtTheirPanelsNewSize)
+{
+    Open();
+    tool->session.Terminal().HandleBlob(5, 3, QByteArrayLiteral("\x32\x50\x64")); // GPS 50, 80, 100
+    const QList<TPlotImage*> images = {Find<TPlotImage>("imgFFT"), Find<TPlotImage>("imgScp"),
+                                       Find<TPlotImage>("ImgGPS")};
+    const auto atPanelSize = [&] {
+        for (TPlotImage* image : images)
+            if (image->Bitmap().size() != image->parentWidget()->contentsRect().size())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil(atPanelSize));
+    QList<QSize> before;
+    QList<int> drawn;
+    for (TPlotImage* image : images) {
+        before.append(image->Bitmap().size());
+        drawn.append(image->Redraws());
+    }
+    auto* columns = Find<QSplitter>("Splitter1");
+    QList<int> widths = columns->sizes();
+    columns->setSizes({widths[0] - 40, widths[1] + 40});
+    auto* plots = Find<QSplitter>("Splitter3");
+    QList<int> heights = plots->sizes();
+    plots->setSizes({heights[0] - 60, heights[1] + 20, heights[2] + 20, heights[3] + 20});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < images.size(); ++i)
+            if (images[i]->Bitmap().size() == before[i])
+                return false;
+        return atPanelSize();
+    }));
+    for (int i = 0; i < images.size(); ++i)
+        EXPECT_GT(images[i]->Redraws(), drawn[i]) << i;
+
+    // The GNSS bars are where their geometry puts them at the new size.
+    const QImage gnss = images[2]->Bitmap();
+    const TPlotDrawing geometry =
+        DrawGNSS(gnss.width(), gnss.height(), QByteArrayLiteral("\x32\x50\x64"), {}, 0);
+    const TPlotShape bar = geometry.shapes.first();
+    ASSERT_EQ(bar.kind, TPlotShape::Kind::Rect);
+    EXPECT_EQ(QColorToColorRef(gnss.pixelColor((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2)),
+              clGreen);
+}
+
 // "Downloader" and "Flash Tool" stay hidden unless the setting or the command line asks for the
 // downloader; the keys tool follows its button.
 TEST_F(TerminalWindow, ToolButtons)
@@ -423,6 +482,13 @@ TEST_F(TerminalWindow, ToolButtons)
     Find<QPushButton>("btnKeysTool")->click();
     EXPECT_FALSE(tool->keysTool.isVisible());
     tool->form22.ReceiveArguments({QStringLiteral("--downloader")});
+    EXPECT_TRUE(Find<QPushButton>("btnDownloader")->isVisibleTo(&tool->form22));
+    Close();
+
+    // The program's own command line reaches the window at its first show.
+    TKVForm::SetStartupArguments({QStringLiteral("--downloader")});
+    Open();
+    TKVForm::SetStartupArguments({});
     EXPECT_TRUE(Find<QPushButton>("btnDownloader")->isVisibleTo(&tool->form22));
     Close();
 
