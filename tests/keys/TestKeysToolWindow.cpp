@@ -2,6 +2,7 @@
 // loopback port (and kv2907sim for the device's HWID record): login at start, counters, claim
 // boxes, AppEUI checks and history, company list, GetKeys flags, the listener's lines in the
 // Events pane, a slow server that must not freeze the windows, closing during a request.
+#include "app/TerminalCore.h"
 #include "app/ToolWindows.h"
 #include "framework/AppIni.h"
 #include "framework/Colors.h"
@@ -653,7 +654,8 @@ TEST_F(KeysToolWindow, SlowServerKeepsTheWindowsAlive)
     StartServer(Config(), {QStringLiteral("--delay-ms"), QStringLiteral("3000")});
     SaveAccount();
     TSimProcess sim;
-    ASSERT_TRUE(sim.Start({"--rate", "0", "--baud", "115200", "--hwid", "2907A1B2C3D4E5F6"}));
+    // The device keeps writing records while the window thread waits.
+    ASSERT_TRUE(sim.Start({"--rate", "50", "--baud", "115200", "--hwid", "2907A1B2C3D4E5F6"}));
     const QString ports = program.Path(QStringLiteral("ports"));
     QDir().mkpath(ports);
     ASSERT_TRUE(QFile::link(sim.DevicePath(), ports + QStringLiteral("/com1")));
@@ -726,17 +728,18 @@ TEST_F(KeysToolWindow, SlowServerKeepsTheWindowsAlive)
                     &w, [&] { inputDeliveredWhileWaiting = WindowThreadBusy(); }, Qt::QueuedConnection);
             }
         });
-        // The device reports its HWID (from its start, and after the restart asked for here); the
-        // pump claims its keys from the server.
-        tool->form22.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        // The HWID record the device sent at power-up (when the port opened) waits in the line;
+        // the pump's first tick reads it and claims the keys from the server.
         ASSERT_TRUE(WaitUntil([&] { return sim.HasNotice(QStringLiteral("KEYBLOCK")); }, 30000));
     }
     EXPECT_FALSE(sim.Notices().filter(QStringLiteral("KEYBLOCK ok")).isEmpty())
         << sim.Notices().join('|').toStdString();
-    EXPECT_FALSE(JournalLines(Journal()).isEmpty());
-    // No more claims (the record the device sent at its start may come next).
-    Box("cbProductiondataOK")->click();
-    ASSERT_FALSE(Box("cbProductiondataOK")->isChecked());
+    EXPECT_EQ(JournalLines(Journal()).size(), 1);
+    // Nothing of the line was lost meanwhile: the device could write everything, no record failed
+    // its checksum.
+    EXPECT_EQ(tool->session.Terminal().Values().IndexOf(QStringLiteral("CSErr")), -1);
+    EXPECT_GE(tool->session.Terminal().Values().IndexOf(QStringLiteral("T")), 0);
+    EXPECT_TRUE(sim.Stats().contains(QStringLiteral(" dropped=0 "))) << sim.Notices().join('|').toStdString();
 
     const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count();
     RecordProperty("pongs_while_waiting", pongsWhileWaiting);
