@@ -7,6 +7,7 @@
 void TPaneText::AddMemoLine(const QString& text, uint32_t color)
 {
     m_lines.append(TPaneLine{MemoLineText(text), color});
+    m_coloured = true;
     const int drop = MemoLinesToDelete(static_cast<int>(m_lines.size()), m_clientHeight);
     m_lines.remove(0, std::min<qsizetype>(drop, m_lines.size()));
     ++m_revision;
@@ -17,8 +18,11 @@ void TPaneText::AppendChar(QChar ch)
     if (m_lines.isEmpty())
         m_lines.append(TPaneLine{});
     m_lines.last().text.append(ch);
-    for (TPaneLine& line : m_lines)
-        line.color.reset();
+    if (m_coloured) {
+        for (TPaneLine& line : m_lines)
+            line.color.reset();
+        m_coloured = false;
+    }
     ++m_revision;
 }
 

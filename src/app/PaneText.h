@@ -42,6 +42,7 @@ public:
 
 private:
     QList<TPaneLine> m_lines;
+    bool m_coloured = false; // some line has its own colour
     int m_clientHeight = 0;
     quint64 m_revision = 0;
 };

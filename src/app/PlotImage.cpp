@@ -11,10 +11,20 @@ TPlotImage::TPlotImage(QWidget* parent) : QWidget(parent)
 
 void TPlotImage::SetDrawing(const TPlotDrawing& drawing)
 {
-    m_bitmap = PlotImage(drawing, font());
+    m_drawing = drawing;
+    m_painted = false;
     ++m_redraws;
     update();
     emit redrawn();
+}
+
+const QImage& TPlotImage::Bitmap() const
+{
+    if (!m_painted) {
+        m_bitmap = PlotImage(m_drawing, font());
+        m_painted = true;
+    }
+    return m_bitmap;
 }
 
 void TPlotImage::paintEvent(QPaintEvent* event)
@@ -22,5 +32,5 @@ void TPlotImage::paintEvent(QPaintEvent* event)
     (void)event;
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.drawImage(0, 0, m_bitmap);
+    painter.drawImage(0, 0, Bitmap());
 }

@@ -6,15 +6,19 @@
 #include <QWidget>
 
 // The image of a plot: shows the bitmap of its last redraw at its top-left corner.
+//
+// A device may send hundreds of blobs a second; the bitmap is painted from the latest drawing
+// only when it is shown or asked for, so a redraw costs a copy of the drawing, not a rendering.
 class TPlotImage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TPlotImage(QWidget* parent = nullptr);
 
-    // Paints the drawing into the bitmap (which takes the drawing's size) and repaints.
+    // Takes the drawing as the bitmap's content (the bitmap takes the drawing's size) and
+    // schedules a repaint.
     void SetDrawing(const TPlotDrawing& drawing);
-    const QImage& Bitmap() const { return m_bitmap; }
+    const QImage& Bitmap() const;
     // Number of redraws shown so far.
     int Redraws() const { return m_redraws; }
 
@@ -25,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_bitmap;
+    TPlotDrawing m_drawing;
+    mutable QImage m_bitmap;
+    mutable bool m_painted = true; // m_bitmap shows m_drawing
     int m_redraws = 0;
 };

@@ -16,7 +16,8 @@ const QString kHwidName = QStringLiteral("HWID_");
 } // namespace
 
 TTerminalCore::TTerminalCore(TLogFileRec::TOpener logOpener, QObject* parent)
-    : QObject(parent), m_monitor([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener),
+    : QObject(parent),
+      m_monitor([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener),
       m_terminal([this](const QString& text, uint32_t color) { AddEvent(text, color); }, logOpener)
 {
 }
@@ -38,6 +39,7 @@ void TTerminalCore::PollSerial()
         m_parser.ParseByte(b);
     m_monitor.text.TrimTo(kMaxPaneLines);
     m_terminal.text.TrimTo(kMaxPaneLines);
+    FlushPlots();
 }
 
 void TTerminalCore::SetTimeOn(bool on)
@@ -121,9 +123,17 @@ void TTerminalCore::HandleBlob(uint8_t type, uint16_t size, const QByteArray& da
         PostMsg(kModWindows, kMsgError, UnknownBlobText(type, size), clRed);
         return;
     }
-    const TPlotSize& s = SizeOf(kind);
-    const TPlotDrawing drawing = m_plots.Draw(kind, s.width, s.height);
-    emit plotDrawn(kind, drawing);
+    DueOf(kind) = true;
+}
+
+void TTerminalCore::FlushPlots()
+{
+    for (TPlotKind kind : {TPlotKind::FFT, TPlotKind::Scope, TPlotKind::GNSS}) {
+        if (!DueOf(kind))
+            continue;
+        const TPlotSize& s = SizeOf(kind);
+        ResizePlot(kind, s.width, s.height);
+    }
 }
 
 void TTerminalCore::ResizePlot(TPlotKind kind, int width, int height)
@@ -131,20 +141,35 @@ void TTerminalCore::ResizePlot(TPlotKind kind, int width, int height)
     if (kind == TPlotKind::None)
         return;
     SizeOf(kind) = TPlotSize{width, height};
+    DueOf(kind) = false;
     const TPlotDrawing drawing = m_plots.Draw(kind, width, height);
     emit plotDrawn(kind, drawing);
 }
 
-TTerminalCore::TPlotSize& TTerminalCore::SizeOf(TPlotKind kind)
+namespace {
+
+int PlotSlot(TPlotKind kind)
 {
     switch (kind) {
     case TPlotKind::Scope:
-        return m_plotSizes[1];
+        return 1;
     case TPlotKind::GNSS:
-        return m_plotSizes[2];
+        return 2;
     default:
-        return m_plotSizes[0];
+        return 0;
     }
+}
+
+} // namespace
+
+TTerminalCore::TPlotSize& TTerminalCore::SizeOf(TPlotKind kind)
+{
+    return m_plotSizes[PlotSlot(kind)];
+}
+
+bool& TTerminalCore::DueOf(TPlotKind kind)
+{
+    return m_plotDue[PlotSlot(kind)];
 }
 
 TLogControls TTerminalCore::LogOnChanged(int pane, const QString& pickerFile, bool logOn)

@@ -50,7 +50,8 @@ public:
     int32_t MsgHan() const { return m_msgHan; }
 
     // Timer1: reads every byte the port holds while the link is in text mode and dispatches it,
-    // then cuts the Monitor and Terminal panes back to kMaxPaneLines; then shows the bus records.
+    // then cuts the Monitor and Terminal panes back to kMaxPaneLines and redraws the plots whose
+    // blobs came (FlushPlots); then shows the bus records.
     void PollSerial();
     void DrainBus();
 
@@ -65,9 +66,12 @@ public:
 
     void SendKeysForHWID(const QString& HWID);
 
-    // The plots: HandleBlob redraws the plot of the blob's type at its current size.
+    // The plots: HandleBlob stores the blob and marks the plot of its type for a redraw;
+    // FlushPlots redraws each marked plot once at its current size. A device sends hundreds of
+    // blobs a second, so one receive pump draws a plot at most once, from its latest data.
     TDiagPlots& Plots() { return m_plots; }
     void HandleBlob(uint8_t type, uint16_t size, const QByteArray& data);
+    void FlushPlots();
     void ResizePlot(TPlotKind kind, int width, int height); // the panel changed size: redraw
 
     // The panes: 0 Monitor, 1 Terminal; the Events pane.
@@ -107,6 +111,7 @@ private:
         int height = kDesignPlotHeight;
     };
     TPlotSize& SizeOf(TPlotKind kind);
+    bool& DueOf(TPlotKind kind);
 
     TComport* m_port = nullptr;
     TKeyBlockSource* m_keys = nullptr;
@@ -118,6 +123,7 @@ private:
     TValueList m_values;
     TDiagPlots m_plots;
     TPlotSize m_plotSizes[3];
+    bool m_plotDue[3] = {}; // a blob came since the last redraw (FFT, scope, GNSS)
     TPaneText m_events;
     TLogPane m_monitor;
     TLogPane m_terminal;

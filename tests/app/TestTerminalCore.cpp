@@ -163,20 +163,28 @@ TEST_F(TerminalCoreTest, ChannelsReachTheirPanes)
     EXPECT_EQ(core.Pane(0).text.Texts(), QStringList({"A|", ""}));
 }
 
+// Blobs are stored as they come; the receive pump redraws each plot that got one, once.
 TEST_F(TerminalCoreTest, BlobsRedrawTheirPlotOrGoToTheBus)
 {
     QList<std::pair<TPlotKind, int>> drawn;
-    QObject::connect(&core, &TTerminalCore::plotDrawn,
-                     [&](TPlotKind kind, const TPlotDrawing& d) { drawn.append({kind, d.width}); });
-    Feed(BlobBytes(1, QByteArray(7, '\x01')));
+    QObject::connect(&core, &TTerminalCore::plotDrawn, [&](TPlotKind kind, const TPlotDrawing& d) {
+        drawn.append({kind, d.width});
+    });
     Feed(BlobBytes(6, QByteArray(3, '\x40')));
+    Feed(BlobBytes(1, QByteArray(7, '\x01')));
+    EXPECT_TRUE(drawn.isEmpty());
+    core.PollSerial();
     core.ResizePlot(TPlotKind::FFT, 300, 150);
     Feed(BlobBytes(2, QByteArray(4, '\x02')));
+    Feed(BlobBytes(1, QByteArray(7, '\x03')));
+    core.PollSerial();
+    core.PollSerial(); // nothing new: nothing drawn
     EXPECT_EQ(
         drawn,
         (QList<std::pair<TPlotKind, int>>{
             {TPlotKind::FFT, 241}, {TPlotKind::GNSS, 241}, {TPlotKind::FFT, 300}, {TPlotKind::FFT, 300}}));
     EXPECT_EQ(core.Plots().arrays.BlobArrFFTa.size(), 3);
+    EXPECT_EQ(core.Plots().arrays.BlobArrFFTb.size(), 2);
     EXPECT_EQ(core.Plots().FFTPgs, 3);
     EXPECT_EQ(core.Plots().GPSPgs, 1);
 
