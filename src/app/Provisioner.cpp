@@ -1,12 +1,12 @@
 #include "app/Provisioner.h"
 
 #include "app/DeviceSession.h"
+#include "app/StationLogDownload.h"
 #include "app/TerminalCore.h"
 #include "bus/KVMessageRec.h"
 #include "bus/uKVMessages.h"
 #include "framework/Clock.h"
 #include "framework/KvError.h"
-#include "framework/MachineIdentity.h"
 #include "framework/MemoLineText.h"
 #include "keys/KeysToolCore.h"
 #include "link/DevEUIPool.h"
@@ -14,9 +14,6 @@
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -24,16 +21,6 @@ namespace {
 QString DevEuiText(uint64_t devEui)
 {
     return QStringLiteral("%1").arg(QString::number(devEui, 16).toUpper(), 16, QLatin1Char('0'));
-}
-
-// Lower-case hex SHA-256 of the file's bytes; raises KvError when it cannot be read.
-QString FileSha256(const QString& fileName)
-{
-    QFile file(fileName);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        RaiseError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -84,12 +71,11 @@ void TProvisioner::Start()
     }
     if (!m_job.Firmware.isEmpty()) {
         try {
-            m_firmwareSha256 = FileSha256(m_job.Firmware);
+            TStationLog::SetFirmware(m_firmware, m_job.Firmware);
         } catch (const KvError& e) {
             Fail(e.message(), true);
             return;
         }
-        m_firmwareName = QFileInfo(m_job.Firmware).fileName();
         if (!m_session.Monitor()) {
             Fail(QStringLiteral("no device link to download with"), true);
             return;
@@ -133,7 +119,7 @@ void TProvisioner::BeginFlash()
     m_flashed = true;
     m_downloadAsked = false;
     Restart();
-    emit progress(QStringLiteral("Rebooting into the bootloader for %1").arg(m_firmwareName));
+    emit progress(QStringLiteral("Rebooting into the bootloader for %1").arg(m_firmware.Firmware));
     m_session.Terminal().Reboot();
 }
 
@@ -197,29 +183,16 @@ void TProvisioner::Step()
 void TProvisioner::StepFlash()
 {
     const TDownloadOutcome outcome = m_session.Monitor()->DownloadOutcome();
-    if (m_downloadAsked) {
-        switch (outcome.Status) {
-        case TDownloadStatus::Finished:
-            if (outcome.DeviceErrors != 0 || outcome.LoaderErrors != 0) {
-                Fail(DownloadOutcomeText(outcome));
-                return;
-            }
-            emit progress(DownloadOutcomeText(outcome));
-            m_state = TState::AwaitHwid;
-            Restart();
+    if (m_downloadAsked && DownloadEnded(outcome)) {
+        const QString failure = DownloadFailureText(outcome, m_job.Firmware);
+        if (!failure.isEmpty()) {
+            Fail(failure);
             return;
-        case TDownloadStatus::Failed:
-            Fail(outcome.Error);
-            return;
-        case TDownloadStatus::LoadFailed:
-            Fail(QStringLiteral("cannot load %1").arg(m_job.Firmware));
-            return;
-        case TDownloadStatus::NothingToSend:
-            Fail(QStringLiteral("%1 holds nothing to send").arg(m_job.Firmware));
-            return;
-        default:
-            break;
         }
+        emit progress(DownloadOutcomeText(outcome));
+        m_state = TState::AwaitHwid;
+        Restart();
+        return;
     }
     if (Clock::tickMs() > m_deadline)
         Fail(m_downloadAsked ? QStringLiteral("the download did not finish within %1 s").arg(Seconds())
@@ -315,15 +288,12 @@ void TProvisioner::Record(const TUnitResult& result)
 {
     if (!m_record)
         return;
-    TStationRecord r;
-    r.Utc = Clock::currentDateTimeUtc();
-    r.Station = ComputerName();
-    r.Operator = LoginName();
+    TStationRecord r = TStationLog::NewRecord();
     r.HWID = result.HWID;
     r.DevEUI = result.DevEUI;
     if (m_flashed) {
-        r.Firmware = m_firmwareName;
-        r.FirmwareSha256 = m_firmwareSha256;
+        r.Firmware = m_firmware.Firmware;
+        r.FirmwareSha256 = m_firmware.FirmwareSha256;
     }
     r.Flags = m_flags;
     r.Counters = m_counters;

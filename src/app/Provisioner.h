@@ -119,8 +119,8 @@ private:
     int m_unitsDone = 0;
     int32_t m_queue = 0; // the monitor's notices while firmware is downloaded; 0 = none
     bool m_downloadAsked = false;
-    bool m_portGone = false; // the port went away since the last unit ended
-    QString m_firmwareName, m_firmwareSha256;
+    bool m_portGone = false;   // the port went away since the last unit ended
+    TStationRecord m_firmware; // the firmware fields of each unit's record
     QString m_lastServerError; // the keys-tool core's last red status
     QSet<QString> m_passed;
 

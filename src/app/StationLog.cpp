@@ -1,9 +1,12 @@
 #include "app/StationLog.h"
 
+#include "framework/Clock.h"
 #include "framework/FileLock.h"
 #include "framework/KvError.h"
+#include "framework/MachineIdentity.h"
 #include "framework/ProgramPath.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +43,25 @@ QString TStationLog::DefaultFileName()
 }
 
 TStationLog::TStationLog(QString fileName) : m_fileName(std::move(fileName)) {}
+
+TStationRecord TStationLog::NewRecord()
+{
+    TStationRecord r;
+    r.Utc = Clock::currentDateTimeUtc();
+    r.Station = ComputerName();
+    r.Operator = LoginName();
+    return r;
+}
+
+void TStationLog::SetFirmware(TStationRecord& record, const QString& fileName)
+{
+    QFile file(fileName);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        RaiseError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+    record.Firmware = QFileInfo(fileName).fileName();
+    record.FirmwareSha256 = QString::fromLatin1(hash.result().toHex());
+}
 
 QString TStationLog::Header()
 {

@@ -42,6 +42,12 @@ public:
     // Appends one line; raises KvError with the file's error when it cannot be written.
     void Append(const TStationRecord& record) const;
 
+    // A record of now (UTC) at this station: computer name and login name filled in.
+    static TStationRecord NewRecord();
+    // The firmware fields of a record: the file's name and the SHA-256 of its bytes; raises
+    // KvError when the file cannot be read.
+    static void SetFirmware(TStationRecord& record, const QString& fileName);
+
     static QString Header();
     // The record as one CSV line (without the line end): fields quoted where they hold a comma,
     // a quote or leading/trailing spaces, control characters shown as spaces.
