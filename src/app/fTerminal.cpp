@@ -326,6 +326,8 @@ void TForm22::Initialize()
     m_comBinding->Bind(nullptr);
     connect(&m_session, &TDeviceSession::portChanged, this, [this](TComport* port) {
         m_comBinding->Bind(port);
+        if (m_downloader) // a download in progress stops when the port is lost
+            m_downloader->SetPort(port);
         if (port)
             connect(port, &TComport::waitingChanged, this, &TForm22::PortWaitingChanged);
     });
