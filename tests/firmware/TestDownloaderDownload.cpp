@@ -104,8 +104,14 @@ protected:
             << sim.Notices().join('\n').toStdString();
         ASSERT_TRUE(PumpUntil([&] { return Text("pnHWID") == "  2907A1B2C3D4E5F6"; }))
             << Text("pnHWID").toStdString();
+        // The DevEUI the link gave this HWID from the pool.
+        const auto devEui = [&] {
+            const auto eui = quint64(tool->session.Monitor()->DevEUI());
+            return QStringLiteral("  ") +
+                   QString::number(eui, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+        };
         ASSERT_TRUE(PumpUntil([&] {
-            return Text("pnDevEUI").size() == 18 && Text("pnDevEUI") != "  0000000000000000";
+            return tool->session.Monitor()->DevEUI() != 0 && Text("pnDevEUI") == devEui();
         })) << Text("pnDevEUI").toStdString();
         SelectData(Find<TKVListBox>("lbHexfileInfo"), file);
         Find<QPushButton>("btnDownload")->click();
