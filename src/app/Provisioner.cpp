@@ -255,24 +255,21 @@ void TProvisioner::Claim(const QString& hwid, QByteArray& buf)
 void TProvisioner::Pass()
 {
     m_passed.insert(m_hwid);
-    TUnitResult result;
-    result.Passed = true;
-    result.HWID = m_hwid;
-    result.DevEUI = m_devEui;
-    Finish(result, false);
+    Finish(true, QString(), false);
 }
 
 void TProvisioner::Fail(const QString& reason, bool endRun)
 {
+    Finish(false, reason, endRun);
+}
+
+void TProvisioner::Finish(bool passed, const QString& reason, bool endRun)
+{
     TUnitResult result;
+    result.Passed = passed;
     result.HWID = m_hwid;
     result.DevEUI = m_devEui;
     result.Reason = reason;
-    Finish(result, endRun);
-}
-
-void TProvisioner::Finish(const TUnitResult& result, bool endRun)
-{
     Record(result);
     emit unitDone(result);
     ++m_unitsDone;

@@ -105,7 +105,7 @@ private:
     void Claim(const QString& hwid, QByteArray& buf);
     void Pass();
     void Fail(const QString& reason, bool endRun = false);
-    void Finish(const TUnitResult& result, bool endRun);
+    void Finish(bool passed, const QString& reason, bool endRun);
     void Record(const TUnitResult& result);
     void Restart(); // a new deadline for the next wait
     QString Seconds() const;
