@@ -28,12 +28,14 @@ struct TDownloadArgs
     QString file;
     int baud = 0;
     bool reboot = false;
+    bool reconnect = false;
     qint64 timeoutMs = 0; // 0: from the rate
 };
 
 TDownloadArgs ParseArgs(const QStringList& args)
 {
-    const TCliArgs p(args, {{"--baud", "N"}, {"--timeout", "S"}, {"--reboot"}}, {"PORT", "FILE"}, 2);
+    const TCliArgs p(args, {{"--baud", "N"}, {"--timeout", "S"}, {"--reboot"}, {"--reconnect"}},
+                     {"PORT", "FILE"}, 2);
     TDownloadArgs a;
     a.portName = p.At(0);
     a.port = ParsePortArg(a.portName);
@@ -41,6 +43,7 @@ TDownloadArgs ParseArgs(const QStringList& args)
     p.Require({"--baud"});
     a.baud = p.Integer("--baud", 0, 1, 100000000);
     a.reboot = p.Has("--reboot");
+    a.reconnect = p.Has("--reconnect");
     a.timeoutMs = static_cast<qint64>(p.Number("--timeout", 0, 0.001, 1e6) * 1000);
     return a;
 }
@@ -109,11 +112,13 @@ private:
 
 } // namespace
 
-// kv2907 download PORT FILE --baud N [--reboot] [--timeout S]: a firmware download through the
-// monitor thread, as the downloader window makes it. --reboot sends the device's reboot command
-// once the line has settled, and once more when no banner follows (see TRebootSchedule). The file is
-// requested each time the link starts (a banner drops a running download, so a device that restarts gets the
-// file again). Exit 0 once the device has answered the last block with Ready, and the last line says how many
+// kv2907 download PORT FILE --baud N [--reboot] [--reconnect] [--timeout S]: a firmware download
+// through the monitor thread, as the downloader window makes it. --reboot sends the device's reboot
+// command once the line has settled, and once more when no banner follows (see TRebootSchedule).
+// The file is requested each time the link starts (a banner drops a running download, so a device
+// that restarts gets the file again). With --reconnect a device that goes away is waited for (the
+// same device at its port, within the time-out) instead of ending the download.
+// Exit 0 once the device has answered the last block with Ready, and the last line says how many
 // Error answers the device gave and how many malformed lines the file held; 1 when either is
 // not 0, when the file gives nothing to send, when the link fails it (the pool's error), on a
 // time-out, or when the port is lost.
@@ -130,6 +135,7 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
     session.Start();
     TComport& com = *session.Port();
     T2907V4monitor* const mon = session.Monitor();
+    com.SetReconnect(a.reconnect);
     if (!OpenPortArg(com, a.port, a.baud))
         RaiseError(com.OpenError());
     QString failure;
@@ -139,6 +145,7 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
     try {
         mon->SetActive(true);
         TRebootSchedule reboot(Clock::tickMs());
+        bool waiting = false;
         const qint64 deadline = Clock::tickMs() + (a.timeoutMs > 0 ? a.timeoutMs : DefaultTimeoutMs(a.baud));
         for (;;) {
             if (PumpText(*mon))
@@ -177,7 +184,13 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
                 failure = QStringLiteral("%1 holds nothing to send").arg(a.file);
                 break;
             }
-            if (!com.ComPortIsOpen()) {
+            if (com.Waiting() != waiting) {
+                waiting = !waiting;
+                io.Error(waiting
+                             ? QStringLiteral("kv2907 download: %1 went away; waiting for it").arg(a.portName)
+                             : QStringLiteral("kv2907 download: %1 is back").arg(a.portName));
+            }
+            if (!com.ComPortIsOpen() && !waiting) {
                 failure = QStringLiteral("lost the port %1").arg(a.portName);
                 break;
             }

@@ -1,10 +1,9 @@
 // kv2907 keysvr: checks a station's access to the key server without the keys tool window, logging
 // in exactly as the keys tool does at start-up.
+#include "app/ProvisionerAccount.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
-#include "framework/AppIni.h"
 #include "framework/KvError.h"
-#include "framework/MachineIdentity.h"
 #include "framework/ShownText.h"
 #include "keys/KeysToolCore.h"
 
@@ -12,24 +11,15 @@
 
 namespace {
 
-const QString kWindowSection = QStringLiteral("frmKeysTool");
-
 // The keys tool's core, logged in with the window's saved account and the credentials file.
 // Raises KvError with the failure's message.
 void LogIn(TKeysToolCore& core, QString& lastError)
 {
-    ReadMachineIdentity();
     core.SetLog([&lastError](int32_t code, const QString& text, uint32_t) {
         if (code < 0)
             lastError = text;
     });
-    core.Create();
-    core.Initialize(false);
-    core.SetAccount(AppIni().ReadString(kWindowSection, QStringLiteral("ED_edCompany"), QString()),
-                    AppIni().ReadString(kWindowSection, QStringLiteral("ED_edUser"), QString()));
-    core.SetDefaults(AppIni().ReadString(kWindowSection, QStringLiteral("ED_edDefEMail"), core.DefEMail()),
-                     core.DefRemarks());
-    core.CheckLogin();
+    LogInWithSavedAccount(core);
     if (!lastError.isEmpty())
         RaiseError(ShownText(lastError, kMaxShownMessage));
     if (!core.Connected())

@@ -34,7 +34,7 @@ std::span<const TCliCommand> CliCommands()
         {"capture", "PORT --baud N --seconds S --out FILE [--reconnect]",
          "every byte read from PORT (Com<n> or a device path) in S seconds into FILE; prints the count",
          CmdCapture},
-        {"download", "PORT FILE --baud N [--reboot] [--timeout S]",
+        {"download", "PORT FILE --baud N [--reboot] [--reconnect] [--timeout S]",
          "a firmware download through the device link, printing its lines; 0 once every block is in",
          CmdDownload},
         {"provision",

@@ -1,5 +1,6 @@
 #include "bus/uKVMessages.h"
 #include "cli/CliRunner.h"
+#include "framework/AppIni.h"
 #include "link/DevEUIPool.h"
 #include "link/EhxImages.h"
 #include "link/LinkCodes.h"
@@ -8,6 +9,7 @@
 #include "support/Pty.h"
 #include "support/SimProcess.h"
 #include "support/TempProgram.h"
+#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include <QBuffer>
@@ -296,6 +298,34 @@ TEST_F(DownloadE2E, LostPortEndsTheDownload)
     const CliRun run = result.get();
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains("lost the port")) << run.err.toStdString();
+}
+
+// With --reconnect a device that goes away mid-download is waited for at its port; the same
+// device back there starts the link again and gets the whole file.
+TEST_F(DownloadE2E, ReconnectWaitsForTheDeviceAndDownloadsAgain)
+{
+    const QString portDir = Path("ports");
+    ASSERT_TRUE(QDir().mkpath(portDir));
+    AppIni().WriteString(QStringLiteral("Comport"), QStringLiteral("PortDir"), portDir);
+    const QString com12 = portDir + QStringLiteral("/com12");
+    ASSERT_TRUE(StartSim({"--boot", "--baud", "115200", "--link", com12}));
+    const QByteArray data = PatternBytes(0x10000);
+    const QString fw = WriteImageFile(0, data);
+    auto result = std::async(std::launch::async, [&] {
+        return RunCliOn({"download", "Com12", fw, "--baud", "115200", "--timeout", "60", "--reconnect"});
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sim.HasNotice("BOOT write 000400"); }, 10000));
+    sim.Stop();
+    TSimProcess again;
+    ASSERT_TRUE(again.Start(
+        {"--boot", "--rate", "0", "--baud", "115200", "--link", com12, "--image-out", Path("again.bin")}));
+    const CliRun run = result.get();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("kv2907 download: Com12 went away; waiting for it"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("kv2907 download: Com12 is back")) << run.err.toStdString();
+    again.Stop();
+    EXPECT_EQ(ReadBytes(Path("again.bin")), Flashed(0, data));
 }
 
 // The monitor thread as the terminal window drives it: when the device leaves its bootloader
