@@ -140,6 +140,26 @@ TEST_F(DownloaderWindow, MonitorIsActiveWhileShown)
     EXPECT_FALSE(monitor->Active());
 }
 
+// The terminal window's "Downloader" button: down shows the window, up hides it, and the close box
+// lets it up.
+TEST_F(DownloaderWindow, EnableButtonShowsAndHides)
+{
+    GiveMonitor();
+    QPushButton button;
+    downloader->SetEnablebutton(&button);
+    EXPECT_FALSE(downloader->isVisible());
+    button.click();
+    EXPECT_TRUE(downloader->isVisible());
+    EXPECT_TRUE(monitor->Active());
+    button.click();
+    EXPECT_FALSE(downloader->isVisible());
+    EXPECT_FALSE(monitor->Active());
+    button.click();
+    EXPECT_TRUE(downloader->close());
+    EXPECT_FALSE(button.isChecked());
+    EXPECT_FALSE(monitor->Active());
+}
+
 // The queue is drained whichever way the window was closed: the panels keep following the
 // device and the queue does not grow.
 TEST_F(DownloaderWindow, MonitorRecordsReachThePanelsAfterTheCloseBox)
