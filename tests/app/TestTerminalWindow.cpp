@@ -267,6 +267,15 @@ TEST_F(TerminalWindow, RecordsReachListPlotsAndEvents)
     ASSERT_GT(events->LineCount(), 0);
     EXPECT_EQ(events->LineText(events->LineCount() - 1), QStringLiteral("<< hello from the link >>"));
     EXPECT_EQ(events->LineColor(events->LineCount() - 1), clMaroon);
+
+    // The Events pane keeps the lines that fit its height, at 14 pixels a line.
+    for (int i = 0; i < 60; ++i)
+        PostMsg('A', 0, QStringLiteral("line %1").arg(i), clGreen);
+    Tick();
+    const int fit = std::max(events->viewport()->height(), 26) / 14 - 1;
+    ASSERT_GT(fit, 0);
+    EXPECT_EQ(events->LineCount(), fit);
+    EXPECT_EQ(events->LineText(fit - 1), QStringLiteral("<< line 59 >>"));
 }
 
 // Text of both channels with the time prefix under a test clock, the Send and Direct bytes,
