@@ -20,7 +20,7 @@ TEST_P(CmdDownloadUsage, BadArgumentsExitWithTwo)
 {
     const CliRun run = RunCliOn(QStringList{"download"} + GetParam().args);
     EXPECT_EQ(run.code, 2);
-    EXPECT_TRUE(run.err.contains("usage: kv2907 download PORT FILE --baud N [--reboot] [--timeout S]"))
+    EXPECT_TRUE(run.err.contains("usage: kv2907 download PORT FILE --baud N [--reboot] [--reconnect] [--timeout S]"))
         << run.err.toStdString();
 }
 
