@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -30,13 +33,27 @@ TProcessInfo Process(const QString& pidDir, const QString& pid)
     return TProcessInfo{pid.toInt(), name};
 }
 
-} // namespace
+// The lock table is one line per lock; a busy machine has a few thousand at most.
+constexpr int kLockLinesMax = 100000;
 
-std::vector<TProcessInfo> ProcessesHolding(const QString& device, const TSystemRoots& roots)
+// Whether field ("08:01:5678": the file system's major and minor number in hex, the inode in
+// decimal) names the file st describes.
+bool SameFile(const QString& field, const struct stat& st)
+{
+    const QStringList parts = field.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    bool okMajor = false, okMinor = false, okInode = false;
+    const unsigned fsMajor = parts[0].toUInt(&okMajor, 16);
+    const unsigned fsMinor = parts[1].toUInt(&okMinor, 16);
+    const qulonglong inode = parts[2].toULongLong(&okInode, 10);
+    return okMajor && okMinor && okInode && fsMajor == major(st.st_dev) && fsMinor == minor(st.st_dev) &&
+           inode == static_cast<qulonglong>(st.st_ino);
+}
+
+std::vector<TProcessInfo> ProcessesWithOpen(const QString& device, const TSystemRoots& roots)
 {
     std::vector<TProcessInfo> holders;
-    if (device.isEmpty())
-        return holders;
     for (const QString& pid : ProcessIds(roots)) {
         const QString pidDir = roots.Proc + QLatin1Char('/') + pid;
         const QDir fds(pidDir + QStringLiteral("/fd"));
@@ -47,6 +64,55 @@ std::vector<TProcessInfo> ProcessesHolding(const QString& device, const TSystemR
             }
         }
     }
+    return holders;
+}
+
+} // namespace
+
+std::vector<TProcessInfo> ProcessesLocking(const QString& device, const TSystemRoots& roots)
+{
+    std::vector<TProcessInfo> holders;
+    struct stat st
+    {
+    };
+    if (device.isEmpty() || ::stat(QFile::encodeName(device).constData(), &st) != 0)
+        return holders;
+    QFile locks(roots.Proc + QStringLiteral("/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return holders;
+    // "1: FLOCK  ADVISORY  WRITE 4242 00:05:1029 0 EOF"; a line "1: -> FLOCK ..." is a process
+    // waiting for that lock, not holding it. The table's size reads as 0, so read to its end.
+    for (int n = 0; n < kLockLinesMax; ++n) {
+        const QByteArray line = locks.readLine(256);
+        if (line.isEmpty())
+            break;
+        const QStringList f = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 6 || f[1] == QLatin1String("->") || !SameFile(f[5], st))
+            continue;
+        const int pid = f[4].toInt();
+        const bool known = std::any_of(holders.begin(), holders.end(),
+                                       [pid](const TProcessInfo& p) { return p.Pid == pid; });
+        if (pid > 0 && !known)
+            holders.push_back(
+                Process(roots.Proc + QLatin1Char('/') + QString::number(pid), QString::number(pid)));
+    }
+    return holders;
+}
+
+std::vector<TProcessInfo> ProcessesHolding(const QString& device, const TSystemRoots& roots)
+{
+    std::vector<TProcessInfo> holders;
+    if (device.isEmpty())
+        return holders;
+    holders = ProcessesWithOpen(device, roots);
+    for (TProcessInfo& p : ProcessesLocking(device, roots)) {
+        const int pid = p.Pid;
+        if (std::none_of(holders.begin(), holders.end(),
+                         [pid](const TProcessInfo& h) { return h.Pid == pid; }))
+            holders.push_back(std::move(p));
+    }
+    std::sort(holders.begin(), holders.end(),
+              [](const TProcessInfo& a, const TProcessInfo& b) { return a.Pid < b.Pid; });
     return holders;
 }
 

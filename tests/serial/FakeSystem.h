@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // A fake sysfs, by-id folder, /proc and port folder in a temporary folder. Device nodes are
 // plain files here unless a test links a pseudo-terminal in.
@@ -70,6 +72,26 @@ public:
             Link(file, dir + QStringLiteral("/fd/%1").arg(fd++));
     }
 
+    // A line of /proc/locks: pid holds (or, waiting, waits for) a lock on file.
+    void AddLock(int pid, const QString& file, bool waiting = false)
+    {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        const QByteArray line = QStringLiteral("%1: %2FLOCK  ADVISORY  WRITE %3 %4:%5:%6 0 EOF\n")
+                                    .arg(++fLockCount)
+                                    .arg(waiting ? QStringLiteral("-> ") : QString())
+                                    .arg(pid)
+                                    .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                                    .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                                    .arg(static_cast<qulonglong>(st.st_ino))
+                                    .toLatin1();
+        QFile f(Path(QStringLiteral("proc/locks")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(line);
+    }
+
     static void Write(const QString& path, const QByteArray& bytes)
     {
         QFile f(path);
@@ -80,4 +102,5 @@ public:
 private:
     QTemporaryDir fDir;
     int fUsbCount = 0;
+    int fLockCount = 0;
 };
