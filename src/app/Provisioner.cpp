@@ -186,6 +186,9 @@ void TProvisioner::StepFlash()
     if (m_downloadAsked && DownloadEnded(outcome)) {
         const QString failure = DownloadFailureText(outcome, m_job.Firmware);
         if (!failure.isEmpty()) {
+            // The device link knows the unit from its bootloader even when no HWID record came.
+            if (m_hwid.isEmpty())
+                m_hwid = m_session.Monitor()->HWID().trimmed();
             Fail(failure);
             return;
         }
@@ -204,6 +207,7 @@ bool TProvisioner::GetNorvKeys_(const QString& HWID, QByteArray& Buf)
     if (m_state == TState::Flashing && !m_downloadAsked) {
         // The unit runs its application, so the reboot was lost (sent while it powered up, say):
         // ask again now that it listens.
+        m_hwid = HWID;
         emit progress(QStringLiteral("%1 is up; rebooting it into the bootloader").arg(MemoLineText(HWID)));
         m_session.Terminal().Reboot();
         return false;
@@ -216,6 +220,7 @@ bool TProvisioner::GetNorvKeys_(const QString& HWID, QByteArray& Buf)
         return false;
     }
     if (m_state == TState::AwaitUnit && !m_job.Firmware.isEmpty()) {
+        m_hwid = HWID;
         BeginFlash();
         return false;
     }

@@ -68,6 +68,17 @@ TEST_F(CmdProvision, RefusedLoginFailsWithTheReason)
     EXPECT_FALSE(QFile::exists(TStationLog::DefaultFileName()));
 }
 
+// The port's own reason (as the tool's box and `capture` give it) is the unit's.
+TEST_F(CmdProvision, APortThatCannotBeOpenedFailsWithTheReason)
+{
+    const CliRun run = RunCliOn(Args({}));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("FAIL - Cannot open %1/com1: ").arg(PortDir())))
+        << run.out.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 1);
+    EXPECT_TRUE(Claims().isEmpty());
+}
+
 TEST_F(CmdProvision, BadArgumentsAreUsageErrors)
 {
     const QList<QStringList> cases = {
