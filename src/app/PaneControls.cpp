@@ -1,5 +1,6 @@
 #include "app/PaneControls.h"
 
+#include "app/NamedButton.h"
 #include "framework/gui/AccessibleNames.h"
 #include "widgets/uFileCombobox1.h"
 
@@ -12,30 +13,23 @@ namespace {
 
 const QString kLogFilter = QStringLiteral("Text bestanden(*.txt)|*.TXT|Alle bestanden (*.*)|*.*");
 
-QPushButton* Button(const QString& caption, const QString& name, bool toggle, QWidget* parent)
-{
-    auto* b = NameControl(new QPushButton(caption, parent), name);
-    b->setCheckable(toggle);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 } // namespace
 
 TPaneControls::TPaneControls(const QString& pane, const QString& pickerName, QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(kHeight);
-    Direct = Button(QStringLiteral("Direct"), QStringLiteral("btn%1Direct").arg(pane), true, this);
-    Send = Button(QStringLiteral("Send"), QStringLiteral("btn%1Send").arg(pane), false, this);
+    Direct = NamedButton(QStringLiteral("Direct"), QStringLiteral("btn%1Direct").arg(pane), true, this);
+    Send = NamedButton(QStringLiteral("Send"), QStringLiteral("btn%1Send").arg(pane), false, this);
     Tx = NameControl(new QLineEdit(this), QStringLiteral("ed%1Tx").arg(pane));
-    ClearTx = Button(QStringLiteral("Clear"), QStringLiteral("btnClear%1Tx").arg(pane), false, this);
-    LogOn = Button(QStringLiteral("Log On"), QStringLiteral("btn%1LogfileOn").arg(pane), true, this);
-    LogLabel = NameControl(new QLabel(QStringLiteral("Logfile"), this), QStringLiteral("lbl%1Logfile").arg(pane));
+    ClearTx = NamedButton(QStringLiteral("Clear"), QStringLiteral("btnClear%1Tx").arg(pane), false, this);
+    LogOn = NamedButton(QStringLiteral("Log On"), QStringLiteral("btn%1LogfileOn").arg(pane), true, this);
+    LogLabel =
+        NameControl(new QLabel(QStringLiteral("Logfile"), this), QStringLiteral("lbl%1Logfile").arg(pane));
     Picker = NameControl(new TFileCombobox1(this), pickerName);
     Picker->setFilter(kLogFilter);
-    LogClear = Button(QStringLiteral("Clear"), QStringLiteral("btn%1LogfileClear").arg(pane), false, this);
+    LogClear =
+        NamedButton(QStringLiteral("Clear"), QStringLiteral("btn%1LogfileClear").arg(pane), false, this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 1, 2, 1);
@@ -50,8 +44,9 @@ TPaneControls::TPaneControls(const QString& pane, const QString& pickerName, QWi
     grid->addWidget(Picker, 1, 2);
     grid->addWidget(LogClear, 1, 3);
     grid->setColumnStretch(2, 1);
-    for (QWidget* w : {static_cast<QWidget*>(Direct), static_cast<QWidget*>(Send), static_cast<QWidget*>(ClearTx),
-                       static_cast<QWidget*>(LogOn), static_cast<QWidget*>(LogClear)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Direct), static_cast<QWidget*>(Send), static_cast<QWidget*>(ClearTx),
+          static_cast<QWidget*>(LogOn), static_cast<QWidget*>(LogClear)})
         w->setFixedSize(60, 21);
     Tx->setFixedHeight(21);
     Picker->setFixedHeight(20);

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ComportBinding.h"
 #include "app/DeviceSession.h"
+#include "app/NamedButton.h"
 #include "app/PaneControls.h"
 #include "app/PaneMirror.h"
 #include "app/PlotImage.h"
@@ -50,14 +51,6 @@ constexpr int kFontPixels = 11;
 constexpr uint32_t kNavy = 0x800000;
 
 const QString kSettingShowDownloader = QStringLiteral("ShowDownloader");
-
-QPushButton* Button(const QString& caption, const QString& name, bool toggle, QWidget* parent)
-{
-    auto* b = NameControl(new QPushButton(caption, parent), name);
-    b->setCheckable(toggle);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QWidget* ButtonBar(QPushButton* button, QWidget* parent)
 {
@@ -158,7 +151,7 @@ QWidget* TForm22::BuildTopBar()
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(6);
 
-    m_btnComConnectA = Button(QStringLiteral("Connect"), QStringLiteral("btnComConnectA"), true, bar);
+    m_btnComConnectA = NamedButton(QStringLiteral("Connect"), QStringLiteral("btnComConnectA"), true, bar);
     m_cbPortA = NameControl(new TPortComboBox(bar), QStringLiteral("cbPortA"));
     m_cbPortA->setMinimumWidth(90);
     m_cbBaudA = NameControl(new QComboBox(bar), QStringLiteral("cbBaudA"));
@@ -170,9 +163,9 @@ QWidget* TForm22::BuildTopBar()
     m_pnStatA->setFrameShape(QFrame::Panel);
     m_pnStatA->setFrameShadow(QFrame::Sunken);
     m_btnFlashDownloader =
-        Button(QStringLiteral("Flash Tool"), QStringLiteral("btnFlashDownloader"), true, bar);
-    m_btnDownloader = Button(QStringLiteral("Downloader"), QStringLiteral("btnDownloader"), true, bar);
-    m_btnKeysTool = Button(QStringLiteral("Keys Tool"), QStringLiteral("btnKeysTool"), true, bar);
+        NamedButton(QStringLiteral("Flash Tool"), QStringLiteral("btnFlashDownloader"), true, bar);
+    m_btnDownloader = NamedButton(QStringLiteral("Downloader"), QStringLiteral("btnDownloader"), true, bar);
+    m_btnKeysTool = NamedButton(QStringLiteral("Keys Tool"), QStringLiteral("btnKeysTool"), true, bar);
     m_btnFlashDownloader->setVisible(false);
     m_btnDownloader->setVisible(false);
 
@@ -224,7 +217,7 @@ QWidget* TForm22::BuildLeftColumn()
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_bitBtn1 = Button(QStringLiteral("Reboot"), QStringLiteral("BitBtn1"), false, left);
+    m_bitBtn1 = NamedButton(QStringLiteral("Reboot"), QStringLiteral("BitBtn1"), false, left);
     column->addWidget(ButtonBar(m_bitBtn1, left));
     connect(m_bitBtn1, &QPushButton::clicked, this, &TForm22::BitBtn1Click);
 
@@ -258,7 +251,7 @@ QWidget* TForm22::BuildRightColumn()
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_btnDbgClrA = Button(QStringLiteral("Clear"), QStringLiteral("btnDbgClrA"), false, right);
+    m_btnDbgClrA = NamedButton(QStringLiteral("Clear"), QStringLiteral("btnDbgClrA"), false, right);
     column->addWidget(ButtonBar(m_btnDbgClrA, right));
 
     m_list = NameControl(new TKVListBox(right), QStringLiteral("KVListBox1"));
