@@ -54,6 +54,9 @@ void TComportBinding::ShowPorts()
     const QSignalBlocker block(m_ports);
     m_ports->clear();
     m_ports->addItems(m_port->PortItems());
+    const QStringList& tips = m_port->PortToolTips(); // what the system says of each entry's device
+    for (int i = 0; i < tips.size() && i < m_ports->count(); ++i)
+        m_ports->setItemData(i, tips.at(i), Qt::ToolTipRole);
     m_ports->setCurrentIndex(m_port->PortIndex());
 }
 
