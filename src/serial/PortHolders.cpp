@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -80,6 +81,7 @@ std::vector<TProcessInfo> ProcessesLocking(const QString& device, const TSystemR
     QFile locks(roots.Proc + QStringLiteral("/locks"));
     if (!locks.open(QIODevice::ReadOnly))
         return holders;
+    std::set<int> pids; // a process may hold several locks on it
     // "1: FLOCK  ADVISORY  WRITE 4242 00:05:1029 0 EOF"; a line "1: -> FLOCK ..." is a process
     // waiting for that lock, not holding it. The table's size reads as 0, so read to its end.
     for (int n = 0; n < kLockLinesMax; ++n) {
@@ -90,12 +92,12 @@ std::vector<TProcessInfo> ProcessesLocking(const QString& device, const TSystemR
         if (f.size() < 6 || f[1] == QLatin1String("->") || !SameFile(f[5], st))
             continue;
         const int pid = f[4].toInt();
-        const bool known = std::any_of(holders.begin(), holders.end(),
-                                       [pid](const TProcessInfo& p) { return p.Pid == pid; });
-        if (pid > 0 && !known)
-            holders.push_back(
-                Process(roots.Proc + QLatin1Char('/') + QString::number(pid), QString::number(pid)));
+        if (pid > 0)
+            pids.insert(pid);
     }
+    for (int pid : pids)
+        holders.push_back(
+            Process(roots.Proc + QLatin1Char('/') + QString::number(pid), QString::number(pid)));
     return holders;
 }
 
@@ -104,15 +106,13 @@ std::vector<TProcessInfo> ProcessesHolding(const QString& device, const TSystemR
     std::vector<TProcessInfo> holders;
     if (device.isEmpty())
         return holders;
-    holders = ProcessesWithOpen(device, roots);
-    for (TProcessInfo& p : ProcessesLocking(device, roots)) {
-        const int pid = p.Pid;
-        if (std::none_of(holders.begin(), holders.end(),
-                         [pid](const TProcessInfo& h) { return h.Pid == pid; }))
-            holders.push_back(std::move(p));
-    }
-    std::sort(holders.begin(), holders.end(),
-              [](const TProcessInfo& a, const TProcessInfo& b) { return a.Pid < b.Pid; });
+    std::map<int, TProcessInfo> byPid; // each process once, in pid order
+    for (TProcessInfo& p : ProcessesWithOpen(device, roots))
+        byPid.emplace(p.Pid, std::move(p));
+    for (TProcessInfo& p : ProcessesLocking(device, roots))
+        byPid.emplace(p.Pid, std::move(p));
+    for (auto& entry : byPid)
+        holders.push_back(std::move(entry.second));
     return holders;
 }
 
