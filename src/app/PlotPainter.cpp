@@ -7,12 +7,20 @@
 
 namespace {
 
-QPen Pen(const TPlotShape& s)
+// The pen of the shape; one plot draws a hundred shapes in a few pens, so the painter's pen is
+// changed only when the colour or width does.
+void SetPen(QPainter& painter, const TPlotShape& s)
 {
-    QPen pen(ColorRefToQColor(s.pen));
-    pen.setWidth(std::max(1, s.penWidth));
+    const int width = std::max(1, s.penWidth);
+    const QPen& current = painter.pen();
+    const QColor color = ColorRefToQColor(s.pen);
+    if (current.width() == width && current.color() == color && current.capStyle() == Qt::FlatCap &&
+        current.style() == Qt::SolidLine)
+        return;
+    QPen pen(color);
+    pen.setWidth(width);
     pen.setCapStyle(Qt::FlatCap);
-    return pen;
+    painter.setPen(pen);
 }
 
 // The box left..right-1, top..bottom-1; empty when it has no pixel.
@@ -27,7 +35,16 @@ void PaintRect(QPainter& painter, const TPlotShape& s)
     if (box.width() <= 0 || box.height() <= 0)
         return;
     painter.fillRect(box, ColorRefToQColor(s.brush));
-    painter.setPen(Pen(s));
+    if (s.penWidth <= 1) {
+        // A one-pixel outline is the box's first and last row and column.
+        const QColor pen = ColorRefToQColor(s.pen);
+        painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), pen);
+        painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), pen);
+        painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), pen);
+        painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), pen);
+        return;
+    }
+    SetPen(painter, s);
     painter.setBrush(Qt::NoBrush);
     // An outline of w x h pixels is drawn by a rectangle one pixel smaller.
     painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -38,7 +55,7 @@ void PaintEllipse(QPainter& painter, const TPlotShape& s)
     const QRect box = Box(s);
     if (box.width() <= 0 || box.height() <= 0)
         return;
-    painter.setPen(Pen(s));
+    SetPen(painter, s);
     painter.setBrush(ColorRefToQColor(s.brush));
     painter.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
@@ -47,7 +64,7 @@ void PaintLine(QPainter& painter, const TPlotShape& s)
 {
     if (s.left == s.right && s.top == s.bottom)
         return; // the end point is not drawn, so nothing is
-    painter.setPen(Pen(s));
+    SetPen(painter, s);
     painter.drawLine(s.left, s.top, s.right, s.bottom);
 }
 
