@@ -82,6 +82,15 @@ QString TFirmwareFolder::FilePath(int index) const
     return m_fwMap + m_files.at(index).filename;
 }
 
+QString TFirmwareFolder::LongDescription(int index) const
+{
+    QString text = m_files.at(index).longdesc;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
 QStringList TFirmwareFolder::ListedPaths() const
 {
     QStringList paths;

@@ -37,6 +37,9 @@ public:
     int Count() const { return int(m_files.size()); }
     // FWMap followed by the entry's file name.
     QString FilePath(int index) const;
+    // The entry's long description as its pane shows it: one line per '|' line, without a line
+    // end after the last.
+    QString LongDescription(int index) const;
     // The paths of every file the folder holds now (for a watcher).
     QStringList ListedPaths() const;
 

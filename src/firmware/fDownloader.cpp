@@ -338,10 +338,7 @@ void TfrmDownloader::lbHexfileInfoSelect(int aDataInx)
 {
     const bool valid = aDataInx >= 0 && aDataInx < m_folder.Count();
     if (valid) {
-        QString text = m_folder.Files().at(aDataInx).longdesc;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
+        const QString text = m_folder.LongDescription(aDataInx);
         if (edLongDescr->toPlainText() != text)
             edLongDescr->setPlainText(text);
     } else {

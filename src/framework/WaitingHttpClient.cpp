@@ -5,12 +5,6 @@
 
 namespace {
 
-std::shared_ptr<THttpClient> CurlClient(const std::atomic<bool>* abandon)
-{
-    return std::make_shared<TCurlHttpClient>(TCurlHttpClient::kDefaultMaxBody,
-                                             QByteArrayLiteral("KV2907 tool"), abandon);
-}
-
 // Runs request on a worker with a client of its own; the reply is shared with the worker, which
 // may outlive the wait when the program closes.
 THttpReply Request(const TWaitingHttpClient::TFactory& factory,
@@ -25,6 +19,12 @@ THttpReply Request(const TWaitingHttpClient::TFactory& factory,
 }
 
 } // namespace
+
+std::shared_ptr<THttpClient> TWaitingHttpClient::CurlClient(const std::atomic<bool>* abandon)
+{
+    return std::make_shared<TCurlHttpClient>(TCurlHttpClient::kDefaultMaxBody,
+                                             QByteArrayLiteral("KV2907 tool"), abandon);
+}
 
 TWaitingHttpClient::TWaitingHttpClient(TFactory factory)
     : m_factory(factory ? std::move(factory) : TFactory(CurlClient))

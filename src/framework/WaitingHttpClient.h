@@ -17,6 +17,9 @@ public:
 
     explicit TWaitingHttpClient(TFactory factory = {});
 
+    // The default factory: a libcurl client that gives up once abandon is raised.
+    static std::shared_ptr<THttpClient> CurlClient(const std::atomic<bool>* abandon);
+
     THttpReply Get(const QString& url, int totalTimeoutMs) override;
     THttpReply Post(const QString& url, const QByteArray& body, const QString& contentType,
                     int connectTimeoutMs, int totalTimeoutMs) override;

@@ -16,8 +16,10 @@
 // Each message logs its compile date (maroon) or "Fout in DeviceKeyGen message" (red); its key is
 // kept in KeysAES.
 //
-// Locks: m_mutex (owned by this object) guards m_connections and m_keysAes; it is never held while
-// logging or joining a thread.
+// Start and Stop belong to the owner's thread. Locks: m_mutex (owned by this object) guards
+// m_connections and m_keysAes; it is never held while logging or joining a thread. m_port is
+// written by the accept thread before Start returns (the start-up promise orders it) and only
+// read afterwards; the flags are atomic.
 class TDeviceKeyGenListener
 {
 public:

@@ -37,6 +37,7 @@ struct THeaderCase
     QByteArray file;
     QStringList cells; // HWVer, FWVer, Name, Date, Decription
     QString longdesc;
+    QString shown; // in the long description's pane
 };
 
 class FirmwareHeaders : public ::testing::TestWithParam<THeaderCase>
@@ -53,6 +54,7 @@ TEST_P(FirmwareHeaders, ShowTheirFieldsInTheList)
     ASSERT_EQ(folder.Count(), 1);
     EXPECT_EQ(Row(folder, "fw.1.ehx"), c.cells);
     EXPECT_EQ(folder.Files().at(0).longdesc, c.longdesc);
+    EXPECT_EQ(folder.LongDescription(0), c.shown);
 }
 
 const QByteArray kData = HexRecord(0, 0, "\x01\x02") + "\r\n" + EofRecord() + "\r\n";
@@ -64,14 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "F 1.2.3 \r\nHKV2907-V4\r\nS first\r\n\r\nX ignored\r\n| one \r\nS second\r\n|two\r\n" +
                         kData,
                     {"KV2907-V4", "1.2.3", "fw.1", "04/03/2026 05:06:07", "second"},
-                    "one\r\ntwo\r\n"},
+                    "one\r\ntwo\r\n",
+                    "one\ntwo"},
         THeaderCase{"BareLineFeeds",
                     "F2\nH3\nSdesc\n|a\n" + kData,
                     {"3", "2", "fw.1", "04/03/2026 05:06:07", "desc"},
-                    "a\r\n"},
-        THeaderCase{
-            "RecordFirst", kData + "F 9\r\nS after\r\n", {"?", "?", "fw.1", "04/03/2026 05:06:07", "?"}, ""},
-        THeaderCase{"Empty", "", {"?", "?", "fw.1", "04/03/2026 05:06:07", "?"}, ""}),
+                    "a\r\n",
+                    "a"},
+        THeaderCase{"RecordFirst",
+                    kData + "F 9\r\nS after\r\n",
+                    {"?", "?", "fw.1", "04/03/2026 05:06:07", "?"},
+                    "",
+                    ""},
+        THeaderCase{"Empty", "", {"?", "?", "fw.1", "04/03/2026 05:06:07", "?"}, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FirmwareFolder, ListsOnlyFirmwareFiles)

@@ -1,26 +1,13 @@
-#include "LogLines.h"
 #include "framework/KvError.h"
 #include "keys/DeviceKeyGenListener.h"
+#include "keys/KeyGenMessageBytes.h"
+#include "keys/LogLines.h"
 #include "support/Wait.h"
 
 #include <QTcpSocket>
-#include <QThread>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Message(uint8_t n, uint32_t t, char keyByte)
-{
-    QByteArray m(2, '\0');
-    m[0] = '\x7E';
-    m[1] = static_cast<char>(n);
-    char le[4];
-    qToLittleEndian(t, le);
-    m.append(le, 4);
-    m.append(16, keyByte);
-    return m;
-}
 
 void Send(QTcpSocket& s, const QByteArray& bytes)
 {
@@ -58,8 +45,8 @@ TEST_F(KeyGenListener, LogsTheCompileDateAndKeepsTheKey)
     QTcpSocket s;
     ASSERT_TRUE(Connect(s));
     // Two messages on one connection, the second in two pieces.
-    const QByteArray second = Message(20, 61, '\x02');
-    Send(s, Message(20, 0, '\x01') + second.left(3));
+    const QByteArray second = KeyGenMessageBytes(20, 61, '\x02');
+    Send(s, KeyGenMessageBytes(20, 0, '\x01') + second.left(3));
     ASSERT_TRUE(WaitForLines(log, 1));
     Send(s, second.mid(3));
     ASSERT_TRUE(WaitForLines(log, 2));
@@ -76,7 +63,7 @@ TEST_F(KeyGenListener, ShortLengthIsAnErrorAndTheKeyIsNotRead)
     QTcpSocket s;
     ASSERT_TRUE(Connect(s));
     // n = 19: the run ends after the header; what follows is read as the next message.
-    Send(s, Message(19, 0, '\x01').left(6) + Message(20, 0, '\x03'));
+    Send(s, KeyGenMessageBytes(19, 0, '\x01').left(6) + KeyGenMessageBytes(20, 0, '\x03'));
     ASSERT_TRUE(WaitForLines(log, 2));
     const std::vector<TLogLine> lines = log.Lines();
     EXPECT_EQ(lines[0].text, QStringLiteral("Fout in DeviceKeyGen message"));
@@ -91,20 +78,19 @@ TEST_F(KeyGenListener, HalfAMessageThatStallsIsDroppedAndOthersGoOn)
     listener.SetMessageTimeoutMs(200);
     QTcpSocket stalled;
     ASSERT_TRUE(Connect(stalled));
-    Send(stalled, Message(20, 0, '\x01').left(10));
+    Send(stalled, KeyGenMessageBytes(20, 0, '\x01').left(10));
 
     // Another generator is served meanwhile.
     QTcpSocket other;
     ASSERT_TRUE(Connect(other));
-    Send(other, Message(20, 0, '\x04'));
+    Send(other, KeyGenMessageBytes(20, 0, '\x04'));
     ASSERT_TRUE(WaitForLines(log, 2));
     QStringList texts = log.Texts();
     texts.sort();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Fout in DeviceKeyGen message"),
                                   QStringLiteral("New firmware compile: Date= 2000-01-01 00:00:00")}));
     // The stalled connection was closed.
-    EXPECT_TRUE(stalled.state() == QAbstractSocket::UnconnectedState || !stalled.waitForReadyRead(2000) ||
-                stalled.state() == QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(stalled.state() == QAbstractSocket::UnconnectedState || stalled.waitForDisconnected(5000));
 }
 
 TEST_F(KeyGenListener, StopEndsIdleConnections)
@@ -133,7 +119,7 @@ TEST_F(KeyGenListener, MessagesSentJustBeforeClosingAreServed)
 {
     QTcpSocket s;
     ASSERT_TRUE(Connect(s));
-    Send(s, Message(20, 60, '\x05') + Message(20, 3600, '\x06'));
+    Send(s, KeyGenMessageBytes(20, 60, '\x05') + KeyGenMessageBytes(20, 3600, '\x06'));
     s.disconnectFromHost();
     ASSERT_TRUE(WaitForLines(log, 2));
     EXPECT_EQ(log.Texts(), (QStringList{QStringLiteral("New firmware compile: Date= 2000-01-01 00:01:00"),

@@ -7,7 +7,6 @@
 #include "framework/AppIni.h"
 #include "framework/Colors.h"
 #include "framework/Credentials.h"
-#include "framework/CurlHttpClient.h"
 #include "framework/GetGlobalIP.h"
 #include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
@@ -15,6 +14,7 @@
 #include "framework/WaitingHttpClient.h"
 #include "framework/WindowWait.h"
 #include "keys/ClientKeys.h"
+#include "keys/KeyGenMessageBytes.h"
 #include "keys/KeysToolCore.h"
 #include "support/KeySrvProcess.h"
 #include "support/SimProcess.h"
@@ -41,7 +41,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -196,8 +195,7 @@ TWaitingHttpClient::TFactory FailingNth(int n, const QString& text)
     return [count, n, text](const std::atomic<bool>* abandon) -> std::shared_ptr<THttpClient> {
         if (++*count == n)
             return std::make_shared<TFailing>(text);
-        return std::make_shared<TCurlHttpClient>(TCurlHttpClient::kDefaultMaxBody,
-                                                 QByteArrayLiteral("KV2907 tool"), abandon);
+        return TWaitingHttpClient::CurlClient(abandon);
     };
 }
 
@@ -630,17 +628,10 @@ TEST_F(KeysToolWindow, ListenerLinesReachTheEventsPane)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, Core().ListenerPort());
     ASSERT_TRUE(socket.waitForConnected(5000));
-    const auto message = [](uint8_t n, uint32_t t) {
-        QByteArray m(2, '\0');
-        m[1] = static_cast<char>(n);
-        char le[4];
-        qToLittleEndian(t, le);
-        return m + QByteArray(le, 4) + QByteArray(16, '\x5A');
-    };
-    socket.write(message(20, 0));
+    socket.write(KeyGenMessageBytes(20, 0, '\x5A'));
     ASSERT_TRUE(socket.waitForBytesWritten(5000));
     EXPECT_TRUE(WaitForEvent(QStringLiteral("New firmware compile: Date= 2000-01-01 00:00:00"), clMaroon));
-    socket.write(message(19, 0).left(6));
+    socket.write(KeyGenMessageBytes(19, 0, '\x5A').left(kKeyGenHeaderSize));
     ASSERT_TRUE(socket.waitForBytesWritten(5000));
     EXPECT_TRUE(WaitForEvent(QStringLiteral("Fout in DeviceKeyGen message"), clRed));
     EXPECT_EQ(Core().KeysAES(), QByteArray(16, '\x5A'));
