@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "VersionTable.h"
 #include "support/TempProgram.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -128,12 +129,7 @@ TEST(Cli, SubcommandHelpAndEndOfOptions)
 TEST(Cli, StreamsThatFailExitOneWithTheirReason)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("data"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("123456789");
-    }
+    const QString file = WriteFile(dir, QStringLiteral("data"), "123456789");
     const QString key = QStringLiteral("00112233445566778899AABBCCDDEEFF");
     struct Case
     {
@@ -209,10 +205,8 @@ TEST(Cli, CredentialsOpenToOthersAreNamedOnStandardError)
 {
     TempProgram program;
     const QString cred = program.Path(QStringLiteral("kv2907tool.cred"));
+    ASSERT_TRUE(WriteBytes(cred, "[KeysTool]\nPwd=secret\n"));
     QFile f(cred);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[KeysTool]\nPwd=secret\n");
-    f.close();
     ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                  QFileDevice::ReadOther));
     const CliRun run = RunCliOn({QStringLiteral("crc32"), QStringLiteral("/dev/null")});

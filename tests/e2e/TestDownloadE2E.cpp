@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kFlashSize = 0x1FE00;
 
-// What the simulated device's flash holds after a download of data at base: erased elsewhere.
-QByteArray Flashed(uint32_t base, const QByteArray& data)
-{
-    QByteArray flash(kFlashSize, '\xFF');
-    flash.replace(base, data.size(), data);
-    return flash;
-}
-
 // kv2907sim and `kv2907 download` on its pseudo-terminal.
 class DownloadE2E : public ::testing::Test
 {

@@ -37,3 +37,11 @@ inline QByteArray PatternBytes(qsizetype size, quint32 seed = 2907)
         c = char(rng.bounded(255)); // never $FF
     return data;
 }
+
+// What the device's flash holds after a download of data at base: erased ($FF) elsewhere.
+inline QByteArray Flashed(uint32_t base, const QByteArray& data)
+{
+    QByteArray flash(0x1FE00, '\xFF');
+    flash.replace(base, data.size(), data);
+    return flash;
+}
