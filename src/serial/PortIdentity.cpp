@@ -43,17 +43,27 @@ QString LinkTo(const QString& dir, const QString& device, bool skipComEntries)
     return QString();
 }
 
-// The USB device above the tty in sysfs: the first folder upwards holding idVendor.
+// The USB device above the tty in sysfs: the first folder upwards holding idVendor; on the way,
+// the interface (bInterfaceNumber) and, for drivers that number several ports of one interface,
+// the tty's port_number.
 void ReadUsb(TPortIdentity& id, const TSystemRoots& roots)
 {
     const QString name = QFileInfo(id.DevicePath).fileName();
     const QString sysRoot = QFileInfo(roots.Sys).canonicalFilePath();
     QString dir = QFileInfo(roots.Sys + QStringLiteral("/class/tty/") + name + QStringLiteral("/device"))
                       .canonicalFilePath();
-    if (sysRoot.isEmpty() || name.isEmpty())
+    if (sysRoot.isEmpty() || name.isEmpty() || !dir.startsWith(sysRoot + QLatin1Char('/')))
         return;
+    const QString portNumber = ReadAttribute(dir, "port_number");
+    QString usbInterface;
     while (dir.startsWith(sysRoot + QLatin1Char('/'))) {
+        if (usbInterface.isEmpty() && QFileInfo::exists(dir + QStringLiteral("/bInterfaceNumber"))) {
+            usbInterface = ReadAttribute(dir, "bInterfaceNumber");
+            if (!portNumber.isEmpty() && portNumber != QLatin1String("0"))
+                usbInterface += QLatin1Char('.') + portNumber;
+        }
         if (QFileInfo::exists(dir + QStringLiteral("/idVendor"))) {
+            id.Interface = usbInterface;
             id.VendorId = ReadAttribute(dir, "idVendor");
             id.ProductId = ReadAttribute(dir, "idProduct");
             id.Manufacturer = ReadAttribute(dir, "manufacturer");
@@ -91,6 +101,8 @@ QString TPortIdentity::Describe() const
         parts << QStringLiteral("%1 (%2:%3)").arg(name, VendorId, ProductId);
         if (!Serial.isEmpty())
             parts << QStringLiteral("serial ") + Serial;
+        if (!Interface.isEmpty() && Interface != QLatin1String("00"))
+            parts << QStringLiteral("interface ") + Interface;
     }
     parts << (DevicePath.isEmpty() ? QStringLiteral("no device") : DevicePath);
     if (!ById.isEmpty())
@@ -102,7 +114,8 @@ bool TPortIdentity::SameDevice(const TPortIdentity& other) const
 {
     if (DevicePath.isEmpty() || other.DevicePath.isEmpty())
         return false;
-    const bool sameKind = other.VendorId == VendorId && other.ProductId == ProductId;
+    const bool sameKind =
+        other.VendorId == VendorId && other.ProductId == ProductId && other.Interface == Interface;
     if (!Serial.isEmpty())
         return sameKind && other.Serial == Serial;
     // Without a serial number only the place tells; an adapter of another kind is not ours.

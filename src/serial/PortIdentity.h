@@ -18,17 +18,20 @@ struct TPortIdentity
     QString Manufacturer;
     QString Product;
     QString Serial;
+    QString Interface; // USB only: which port of the adapter, e.g. "00", "02" (a serial number
+                       // names the adapter, and a multi-port adapter has one tty per interface)
 
     bool IsUsb() const { return !VendorId.isEmpty(); }
 
     // One line for a tooltip and for `kv2907 ports`, e.g.
     // "FTDI FT232R USB UART (0403:6001), serial A10KZP1B, /dev/ttyUSB0, by-id
-    // usb-FTDI_..._A10KZP1B-if00-port0".
+    // usb-FTDI_..._A10KZP1B-if00-port0"; an interface other than the first is named after the
+    // serial number ("interface 02").
     QString Describe() const;
 
     // Whether other is the same device: a USB adapter with a serial number is found by that
-    // number (with the same vendor and product) wherever it appears; anything else only at the
-    // same port path.
+    // number (with the same vendor, product and interface) wherever it appears; anything else
+    // only at the same port path.
     bool SameDevice(const TPortIdentity& other) const;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,22 +42,36 @@ public:
         QByteArray vendor, product, manufacturer, productName, serial; // empty serial: none
     };
 
-    // Makes sysfs say that tty <kernelName> is an interface of a USB device with these
-    // descriptors (as usb-serial and cdc-acm devices look there).
-    void AddUsbTty(const QString& kernelName, const Usb& usb)
+    // Makes sysfs say that tty <kernelName> is the first interface of a USB device with these
+    // descriptors (as usb-serial and cdc-acm devices look there); returns the device's folder.
+    QString AddUsbTty(const QString& kernelName, const Usb& usb)
     {
         const QString dev = Path(QStringLiteral("sys/devices/pci0000:00/usb1/1-%1").arg(++fUsbCount));
-        const QString iface = dev + QStringLiteral("/1-%1:1.0/").arg(fUsbCount) + kernelName;
-        QDir().mkpath(iface);
+        QDir().mkpath(dev);
         Write(dev + QStringLiteral("/idVendor"), usb.vendor + '\n');
         Write(dev + QStringLiteral("/idProduct"), usb.product + '\n');
         Write(dev + QStringLiteral("/manufacturer"), usb.manufacturer + '\n');
         Write(dev + QStringLiteral("/product"), usb.productName + '\n');
         if (!usb.serial.isEmpty())
             Write(dev + QStringLiteral("/serial"), usb.serial + '\n');
+        AddUsbPort(dev, kernelName, 0);
+        return dev;
+    }
+
+    // Another tty of the USB device in folder dev: interface number iface and, where the driver
+    // numbers the ports of one interface, portNumber (usb-serial's port_number; < 0: none).
+    void AddUsbPort(const QString& dev, const QString& kernelName, int iface, int portNumber = -1)
+    {
+        const QString ifaceDir = dev + QStringLiteral("/%1:1.%2").arg(QFileInfo(dev).fileName()).arg(iface);
+        const QString ttyDir = ifaceDir + QLatin1Char('/') + kernelName;
+        QDir().mkpath(ttyDir);
+        Write(ifaceDir + QStringLiteral("/bInterfaceNumber"),
+              QByteArray::number(iface).rightJustified(2, '0') + '\n');
+        if (portNumber >= 0)
+            Write(ttyDir + QStringLiteral("/port_number"), QByteArray::number(portNumber) + '\n');
         const QString classDir = Path(QStringLiteral("sys/class/tty/") + kernelName);
         QDir().mkpath(classDir);
-        EXPECT_TRUE(QFile::link(iface, classDir + QStringLiteral("/device")));
+        EXPECT_TRUE(QFile::link(ttyDir, classDir + QStringLiteral("/device")));
     }
 
     void Link(const QString& target, const QString& linkPath) { EXPECT_TRUE(QFile::link(target, linkPath)); }

@@ -24,6 +24,15 @@ protected:
         sys.Link(acm, sys.PortDir() + QStringLiteral("/bench-radio-7"));
         sys.Link(sys.PortDir() + QStringLiteral("/bench-radio-7"), sys.PortDir() + QStringLiteral("/com65"));
         sys.Link(uart, sys.PortDir() + QStringLiteral("/com1"));
+        // A two-port adapter: one serial number, a tty per interface (and, for drivers that number
+        // them, per port of an interface).
+        const QString dual =
+            sys.AddUsbTty(QStringLiteral("ttyUSB1"), {"0403", "6010", "FTDI", "Dual RS232", "FT2X"});
+        sys.AddUsbPort(dual, QStringLiteral("ttyUSB2"), 1);
+        sys.AddUsbPort(dual, QStringLiteral("ttyUSB3"), 1, 1);
+        for (int n : {1, 2, 3})
+            sys.Link(sys.AddNode(QStringLiteral("ttyUSB%1").arg(n)),
+                     sys.PortDir() + QStringLiteral("/com%1").arg(33 + n));
     }
 
     TPortIdentity Read(const QString& com) const
@@ -52,6 +61,12 @@ TEST_F(PortIdentity, SaysWhatTheSystemKnowsOfEachDevice)
         {"com65", QStringLiteral("Maker|[31m KV radio (2fe3:0100), %1, by-id bench-radio-7").arg(acm)},
         {"com1", uart},
         {"com9", QStringLiteral("no device")},
+        {"com34", QStringLiteral("FTDI Dual RS232 (0403:6010), serial FT2X, %1")
+                      .arg(sys.Path(QStringLiteral("dev/ttyUSB1")))},
+        {"com35", QStringLiteral("FTDI Dual RS232 (0403:6010), serial FT2X, interface 01, %1")
+                      .arg(sys.Path(QStringLiteral("dev/ttyUSB2")))},
+        {"com36", QStringLiteral("FTDI Dual RS232 (0403:6010), serial FT2X, interface 01.1, %1")
+                      .arg(sys.Path(QStringLiteral("dev/ttyUSB3")))},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(QLatin1String(c.com)).Describe(), c.describe) << c.com;
@@ -61,12 +76,18 @@ TEST_F(PortIdentity, SaysWhatTheSystemKnowsOfEachDevice)
     EXPECT_EQ(id.DevicePath, ftdi);
     EXPECT_TRUE(id.IsUsb());
     EXPECT_FALSE(Read(QStringLiteral("com1")).IsUsb());
+    // The ports of one adapter share its serial number but are not the same device.
+    EXPECT_TRUE(Read(QStringLiteral("com35")).SameDevice(Read(QStringLiteral("com35"))));
+    EXPECT_FALSE(Read(QStringLiteral("com34")).SameDevice(Read(QStringLiteral("com35"))));
+    EXPECT_FALSE(Read(QStringLiteral("com35")).SameDevice(Read(QStringLiteral("com36"))));
 }
 
 TEST_F(PortIdentity, SameDeviceByUsbSerialNumberElseByPath)
 {
-    auto id = [](const char* port, const char* serial, const char* vendor = "0403") {
+    auto id = [](const char* port, const char* serial, const char* vendor = "0403",
+                 const char* iface = "00") {
         TPortIdentity i;
+        i.Interface = QLatin1String(iface);
         i.PortPath = QLatin1String(port);
         i.DevicePath = QStringLiteral("/dev/x");
         i.VendorId = QLatin1String(vendor);
@@ -88,7 +109,8 @@ TEST_F(PortIdentity, SameDeviceByUsbSerialNumberElseByPath)
         {id("/dev/ttyUSB0", "A1"), id("/dev/ttyUSB1", "A1"), true},  // re-enumerated elsewhere
         {id("/dev/ttyUSB0", "A1"), id("/dev/ttyUSB0", "B2"), false}, // another unit in its place
         {id("/dev/ttyUSB0", "A1"), id("/dev/ttyUSB0", "A1", "10c4"), false},
-        {id("/dev/ttyUSB0", ""), id("/dev/ttyUSB0", ""), true}, // no serial: the place
+        {id("/dev/ttyUSB0", "A1"), id("/dev/ttyUSB1", "A1", "0403", "01"), false}, // the adapter's next port
+        {id("/dev/ttyUSB0", ""), id("/dev/ttyUSB0", ""), true},                    // no serial: the place
         {id("/dev/ttyUSB0", ""), id("/dev/ttyUSB1", ""), false},
         {id("/dev/ttyUSB0", ""), id("/dev/ttyUSB0", "", "1a86"), false}, // another kind of adapter
         {plain, plain, true},
