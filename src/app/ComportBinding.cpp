@@ -1,6 +1,7 @@
 #include "app/ComportBinding.h"
 
 #include "app/PortComboBox.h"
+#include "app/ShowingErrors.h"
 #include "serial/uKVUartX.h"
 
 #include <QAbstractButton>
@@ -14,19 +15,19 @@ TComportBinding::TComportBinding(QAbstractButton* connectButton, TPortComboBox* 
     m_connect->setCheckable(true);
     QObject::connect(m_ports, &TPortComboBox::dropDown, this, [this] {
         if (m_port)
-            m_port->PortDropDown();
+            ShowingErrors([this] { m_port->PortDropDown(); });
     });
     QObject::connect(m_ports, &QComboBox::activated, this, [this](int index) {
         if (m_port)
-            m_port->PortChange(index);
+            ShowingErrors([this, index] { m_port->PortChange(index); });
     });
     QObject::connect(m_bauds, &QComboBox::activated, this, [this](int index) {
         if (m_port)
-            m_port->BaudChange(index);
+            ShowingErrors([this, index] { m_port->BaudChange(index); });
     });
     QObject::connect(m_connect, &QAbstractButton::clicked, this, [this](bool down) {
         if (m_port)
-            m_port->ConnectClick(down);
+            ShowingErrors([this, down] { m_port->ConnectClick(down); });
         else
             m_connect->setChecked(false);
     });

@@ -9,6 +9,7 @@
 #include "app/PlotImage.h"
 #include "app/PlotPanel.h"
 #include "app/PortComboBox.h"
+#include "app/ShowingErrors.h"
 #include "app/TerminalCore.h"
 #include "firmware/fDownloader.h"
 #include "firmware/fFlashDownloader.h"
@@ -493,7 +494,8 @@ void TForm22::LogFileSelected(int pane)
 
 void TForm22::ClearLogFile(int pane)
 {
-    m_session.Terminal().Pane(pane).log.ClearLogFile(m_panes[pane].controls->Picker->Text());
+    ShowingErrors(
+        [&] { m_session.Terminal().Pane(pane).log.ClearLogFile(m_panes[pane].controls->Picker->Text()); });
 }
 
 void TForm22::FlushPanes()
@@ -560,7 +562,7 @@ void TForm22::BindPlots()
         m_session.Terminal().ResizePlot(k, panel->contentsRect().width(), panel->contentsRect().height());
     }
     connect(m_panel18->ScaleButton(), &QAbstractButton::clicked, this,
-            [this] { m_session.Terminal().Plots().AutoScaleFFT(); });
+            [this] { ShowingErrors([this] { m_session.Terminal().Plots().AutoScaleFFT(); }); });
     connect(m_panel19->ScaleButton(), &QAbstractButton::clicked, this,
-            [this] { m_session.Terminal().Plots().AutoScaleSCP(); });
+            [this] { ShowingErrors([this] { m_session.Terminal().Plots().AutoScaleSCP(); }); });
 }

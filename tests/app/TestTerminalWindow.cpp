@@ -380,6 +380,40 @@ TEST_F(TerminalWindow, PaneLogFiles)
     EXPECT_EQ(events->LineColor(int(Lines(events).indexOf(QStringLiteral("Error in log")))), clRed);
 }
 
+// An error raised by what a click starts (a log file that cannot be cleared, a settings file that
+// cannot be written) is shown in a box with its text; the window goes on.
+TEST_F(TerminalWindow, ErrorsOfAClickShowABox)
+{
+    TDeviceSession::TOptions options;
+    options.LogOpener = [](const QString& name, QIODevice::OpenMode mode) -> std::unique_ptr<QIODevice> {
+        if (mode & QIODevice::Truncate)
+            return nullptr; // the file cannot be cleared
+        auto file = std::make_unique<QFile>(name);
+        return file->open(mode) ? std::move(file) : nullptr;
+    };
+    Open(std::move(options));
+    const QString log = program.Path(QStringLiteral("mon.txt"));
+    ASSERT_TRUE(WriteBytes(log, QByteArrayLiteral("kept\r\n")));
+    Find<TFileCombobox1>("fcbMonLogfileName")->SetNewFilename(log);
+    Find<QPushButton>("btnMonLogfileClear")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(log)) << boxes[0].toStdString();
+    EXPECT_EQ(ReadText(log), QStringLiteral("kept\r\n"));
+
+    // The settings file is now a folder: the auto-scale button cannot store its scale.
+    const QString ini = AppIni().FileName();
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini));
+    Find<QAbstractButton>("BitBtn2")->click();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Cannot "))) << boxes[1].toStdString();
+    PostMsg('A', 0, QStringLiteral("still here"), clGreen);
+    Tick();
+    EXPECT_TRUE(Lines(Pane("edLog")).contains(QStringLiteral("<< still here >>")));
+    tool.reset(); // the window's own settings cannot be saved either
+    ASSERT_TRUE(QDir().rmdir(ini));
+}
+
 // What the window keeps across a restart: geometry, check box, toggle buttons, and "Log On",
 // which Initialize applies again so the log's first new line is the start marker.
 TEST_F(TerminalWindow, SettingsWrittenAtCloseAndRestored)
