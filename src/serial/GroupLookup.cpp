@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -9,32 +10,56 @@
 
 namespace {
 
-const passwd* Account()
+// The lookups run on whichever thread an open fails (the window's, a reconnect watcher's), so
+// they use the reentrant forms, with a buffer as large as the entry needs.
+constexpr size_t kEntryBufferMax = 1 << 20;
+
+struct TAccount
 {
-    return ::getpwuid(::geteuid());
+    QByteArray Name; // empty when the account is unknown
+    gid_t Primary = 0;
+};
+
+TAccount Account()
+{
+    std::vector<char> buffer(1024);
+    passwd pw{};
+    passwd* found = nullptr;
+    int err;
+    while ((err = ::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kEntryBufferMax)
+        buffer.resize(buffer.size() * 2);
+    return err == 0 && found ? TAccount{QByteArray(pw.pw_name), pw.pw_gid} : TAccount{};
 }
 
 QString SystemGroupName(gid_t gid)
 {
-    const group* gr = ::getgrgid(gid);
-    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString();
+    std::vector<char> buffer(1024);
+    group gr{};
+    group* found = nullptr;
+    int err;
+    while ((err = ::getgrgid_r(gid, &gr, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kEntryBufferMax)
+        buffer.resize(buffer.size() * 2);
+    return err == 0 && found ? QString::fromLocal8Bit(gr.gr_name) : QString();
 }
 
 QString SystemUserName()
 {
-    const passwd* pw = Account();
-    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::fromLocal8Bit(qgetenv("USER"));
+    const TAccount account = Account();
+    return !account.Name.isEmpty() ? QString::fromLocal8Bit(account.Name)
+                                   : QString::fromLocal8Bit(qgetenv("USER"));
 }
 
 // The groups the database gives the account now, primary group included; a login started before
 // the user joined a group does not carry it yet.
 bool SystemUserIsMember(gid_t gid)
 {
-    const passwd* pw = Account();
-    if (!pw)
+    const TAccount account = Account();
+    if (account.Name.isEmpty())
         return false;
-    const QByteArray name(pw->pw_name);
-    const gid_t primary = pw->pw_gid;
+    const QByteArray& name = account.Name;
+    const gid_t primary = account.Primary;
     int count = 64;
     std::vector<gid_t> groups;
     for (int attempt = 0; attempt < 4; ++attempt) {
