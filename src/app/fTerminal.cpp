@@ -110,6 +110,8 @@ TForm22::~TForm22()
     // FormDestroy: the monitor thread is stopped and waited for; then the settings are saved.
     m_timer1->stop();
     m_timer2->stop();
+    if (m_downloader)
+        m_downloader->SetMonitor(nullptr);
     m_session.StopMonitor();
     SaveIniOnce();
 }
@@ -352,8 +354,11 @@ void TForm22::Initialize()
 bool TForm22::FormCloseQuery()
 {
     // The port object is released (the monitor thread stops using it first); both timers stop.
+    // The downloader gives the monitor thread back first: it must not use a released thread.
     m_timer1->stop();
     m_timer2->stop();
+    if (m_downloader)
+        m_downloader->SetMonitor(nullptr);
     m_session.ReleasePort();
     return true;
 }
