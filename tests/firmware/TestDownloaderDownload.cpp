@@ -19,15 +19,6 @@
 
 namespace {
 
-constexpr int kFlashSize = 0x1FE00;
-
-QByteArray Flashed(uint32_t base, const QByteArray& data)
-{
-    QByteArray flash(kFlashSize, '\xFF');
-    flash.replace(base, data.size(), data);
-    return flash;
-}
-
 class DownloaderDownload : public WindowTest
 {
 protected:

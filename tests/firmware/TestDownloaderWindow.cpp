@@ -185,10 +185,6 @@ TEST_F(DownloaderWindow, MonitorRecordsReachThePanelsAfterTheCloseBox)
     EXPECT_TRUE(WaitUntil([&] { return hwid->text() == "  "; }));
 }
 
-} // namespace
-
-namespace {
-
 // The port going away while a download waits for the device stops it in the status bar.
 TEST_F(DownloaderWindow, LostPortStopsTheDownload)
 {
