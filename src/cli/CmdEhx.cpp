@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "framework/SaveRegularFile.h"
 #include "framework/ShownText.h"
+#include "framework/TextFileCodec.h"
 #include "link/EhxFile.h"
 #include "link/EhxHeader.h"
 #include "link/HexImage.h"
@@ -16,8 +17,8 @@ int CmdEhx(const QStringList& args, const TCliIo& io)
     const QString fileName = a.At(0);
     const QString imageOut = a.Value("--image-out");
 
-    const QStringList lines = EhxLines(ReadEhxBytes(fileName, false));
-    const TEhxHeader header = ParseEhxHeader(lines);
+    const QString text = DecodeTextFile(ReadEhxBytes(fileName, false));
+    const TEhxHeader header = ParseEhxHeader(EhxHeaderLines(text));
     io.PrintLine(QStringLiteral("FWID=") + ShownText(header.FWID));
     io.PrintLine(QStringLiteral("HWID=") + ShownText(header.HWID));
     io.PrintLine(QStringLiteral("shortdesc=") + ShownText(header.shortdesc));
@@ -25,7 +26,7 @@ int CmdEhx(const QStringList& args, const TCliIo& io)
     io.PrintLine(QStringLiteral("--"));
 
     THexImage image;
-    LoadHexLines(lines, image, [&](const QString& text, uint32_t) { io.PrintLine(ShownText(text)); });
+    LoadHexText(text, image, [&](const QString& line, uint32_t) { io.PrintLine(ShownText(line)); });
     if (!imageOut.isEmpty())
         SaveRegularFile(imageOut, image.HexImg, QStringLiteral("image"));
     return kExitOk;

@@ -11,19 +11,29 @@ QByteArray ReadEhxBytes(const QString& fileName, bool regularOnly)
     return ReadFileBounded(fileName, QStringLiteral("firmware file"), bounds);
 }
 
-QStringList EhxLines(const QByteArray& bytes)
+void ForEachEhxLine(const QString& text, const std::function<bool(QStringView line)>& line)
 {
-    QStringList lines = DecodeTextFile(bytes).split('\n');
-    // The text after the last line end is a line only when it holds something.
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return lines;
+    const QStringView all(text);
+    qsizetype at = 0;
+    while (at < all.size()) {
+        const qsizetype end = all.indexOf(u'\n', at);
+        QStringView one = all.mid(at, (end < 0 ? all.size() : end) - at);
+        if (one.endsWith(u'\r'))
+            one.chop(1);
+        if (!line(one) || end < 0)
+            return;
+        at = end + 1;
+    }
 }
 
-QStringList ReadEhxLines(const QString& fileName)
+QStringList EhxHeaderLines(const QString& text)
 {
-    return EhxLines(ReadEhxBytes(fileName));
+    QStringList lines;
+    ForEachEhxLine(text, [&lines](QStringView line) {
+        if (line.startsWith(u':'))
+            return false;
+        lines.append(line.toString());
+        return true;
+    });
+    return lines;
 }

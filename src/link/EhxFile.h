@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 
 // A firmware file (".ehx"): header lines, then Intel HEX records, as text in the system's 8-bit
 // code page with lines ended by CR LF or a bare LF.
@@ -18,8 +20,10 @@ inline constexpr qint64 kMaxEhxFileSize = 16 * 1024 * 1024;
 // brings nothing for 10 s is an error, so no reader waits for ever.
 QByteArray ReadEhxBytes(const QString& fileName, bool regularOnly = true);
 
-// The lines of a firmware file's bytes without their line ends.
-QStringList EhxLines(const QByteArray& bytes);
+// Calls line for each line of a firmware file's text without its line end (CR LF or a bare LF),
+// in order, until it returns false. The text after the last line end is a line only when it
+// holds something.
+void ForEachEhxLine(const QString& text, const std::function<bool(QStringView line)>& line);
 
-// The lines of the regular file fileName; raises KvError as ReadEhxBytes does.
-QStringList ReadEhxLines(const QString& fileName);
+// The header lines of a firmware file's text: those before the first line that begins with ':'.
+QStringList EhxHeaderLines(const QString& text);

@@ -1,5 +1,6 @@
 #include "link/EhxHeader.h"
 
+#include "framework/TextFileCodec.h"
 #include "framework/TextTrim.h"
 #include "link/EhxFile.h"
 
@@ -34,5 +35,5 @@ TEhxHeader ParseEhxHeader(const QStringList& lines)
 
 TEhxHeader ReadEhxHeader(const QString& fileName)
 {
-    return ParseEhxHeader(ReadEhxLines(fileName));
+    return ParseEhxHeader(EhxHeaderLines(DecodeTextFile(ReadEhxBytes(fileName))));
 }

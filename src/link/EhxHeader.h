@@ -18,5 +18,5 @@ struct TEhxHeader
 // replaces an earlier one; other tags are ignored.
 TEhxHeader ParseEhxHeader(const QStringList& lines);
 
-// The header of the firmware file fileName; raises KvError as ReadEhxLines does.
+// The header of the firmware file fileName; raises KvError as ReadEhxBytes does.
 TEhxHeader ReadEhxHeader(const QString& fileName);

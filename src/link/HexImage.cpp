@@ -3,6 +3,7 @@
 #include "framework/Colors.h"
 #include "framework/HexBytes.h"
 #include "framework/KvError.h"
+#include "framework/TextFileCodec.h"
 #include "link/EhxFile.h"
 
 #include <QStringList>
@@ -27,11 +28,11 @@ public:
         m_image.Skipped = 0;
     }
 
-    void Load(const QStringList& lines)
+    void Load(const QString& text)
     {
-        for (const QString& line : lines) {
-            if (!line.startsWith(':'))
-                continue;
+        ForEachEhxLine(text, [this](QStringView line) {
+            if (!line.startsWith(u':'))
+                return true;
             try {
                 Record(line);
             } catch (const KvError& e) {
@@ -41,7 +42,8 @@ public:
                 if (m_errors == kMaxPublishedHexErrors + 1)
                     m_publish(QStringLiteral("Further errors are counted but not shown"), clRed);
             }
-        }
+            return true;
+        });
         m_image.Skipped = m_skipped;
         if (m_skipped > 0)
             m_publish(QStringLiteral("Skipped %1 bytes at or past the end of the image (%2)")
@@ -57,10 +59,10 @@ public:
     }
 
 private:
-    void Record(const QString& line)
+    void Record(QStringView line)
     {
         QByteArray rec;
-        const int size = HexToBytes(line.mid(1), rec); // -1 for an odd number of digits
+        const int size = HexToBytes(line.mid(1).toString(), rec); // -1 for an odd number of digits
         if (size < 5)
             RaiseError(QStringLiteral("Hexrecord too small"));
         const auto* b = reinterpret_cast<const uint8_t*>(rec.constData());
@@ -118,11 +120,11 @@ private:
 void LoadHexImage(const QString& fileName, THexImage& image, const THexLineSink& publish)
 {
     THexLoader loader(image, publish);
-    loader.Load(ReadEhxLines(fileName));
+    loader.Load(DecodeTextFile(ReadEhxBytes(fileName)));
 }
 
-void LoadHexLines(const QStringList& lines, THexImage& image, const THexLineSink& publish)
+void LoadHexText(const QString& text, THexImage& image, const THexLineSink& publish)
 {
     THexLoader loader(image, publish);
-    loader.Load(lines);
+    loader.Load(text);
 }

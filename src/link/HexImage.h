@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -36,5 +35,6 @@ inline constexpr int kMaxPublishedHexErrors = 1000;
 // any line is published (image then holds the empty image).
 void LoadHexImage(const QString& fileName, THexImage& image, const THexLineSink& publish);
 
-// The same for the lines of a firmware file already read (see EhxLines).
-void LoadHexLines(const QStringList& lines, THexImage& image, const THexLineSink& publish);
+// The same for the text of a firmware file already read (DecodeTextFile of its bytes). Lines are
+// taken one at a time, so the memory taken stays near the text's own.
+void LoadHexText(const QString& text, THexImage& image, const THexLineSink& publish);

@@ -34,9 +34,18 @@ TEST(EhxFile, SmallFileTakesLittleMemory)
 TEST(EhxFile, LinesWithoutTheirEnds)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(ReadEhxLines(WriteFile(dir, "a.ehx", "F1\r\nH2\n\n:00000001FF")),
-              (QStringList{"F1", "H2", "", ":00000001FF"}));
-    EXPECT_EQ(ReadEhxLines(WriteFile(dir, "b.ehx", "")), QStringList{});
+    const auto lines = [](const QString& text) {
+        QStringList all;
+        ForEachEhxLine(text, [&all](QStringView line) {
+            all.append(line.toString());
+            return true;
+        });
+        return all;
+    };
+    EXPECT_EQ(lines("F1\r\nH2\n\n:00000001FF"), (QStringList{"F1", "H2", "", ":00000001FF"}));
+    EXPECT_EQ(lines("F1\r\n\r\n"), (QStringList{"F1", ""}));
+    EXPECT_EQ(lines(""), QStringList{});
+    EXPECT_EQ(EhxHeaderLines("F1\r\nH2\n:00000001FF\r\nS3\r\n"), (QStringList{"F1", "H2"}));
 
     // A file of exactly the bound still reads, in several pieces; one byte more does not.
     QByteArray full(kMaxEhxFileSize, '\n');
@@ -53,7 +62,7 @@ TEST(EhxFile, FifoIsRefusedAtOnce)
     const QString fifo = dir.filePath("fw.ehx");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     try {
-        ReadEhxLines(fifo);
+        ReadEhxBytes(fifo);
         FAIL() << "read a FIFO";
     } catch (const KvError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot read firmware file %1: not a regular file").arg(fifo));
