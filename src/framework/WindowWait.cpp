@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -56,6 +57,39 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Asks the program to quit until its loop has taken the request. QCoreApplication::quit does
+// nothing outside the program's loop: before that loop starts (a close during start-up), or when a
+// local loop or processEvents runs the queued request first. So the request is made at once and
+// again every kQuitRetryMs until the program's loop ends (aboutToQuit). One at a time; it belongs
+// to the application's thread.
+class TQuitRequest : public QObject
+{
+public:
+    static constexpr int kQuitRetryMs = 100;
+
+    static void Make(QCoreApplication* app)
+    {
+        if (!s_current)
+            s_current = new TQuitRequest(app);
+    }
+
+private:
+    explicit TQuitRequest(QCoreApplication* app) : QObject(app)
+    {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_retry.stop();
+            s_current = nullptr; // a later request (another loop of a test program) starts anew
+            deleteLater();
+        });
+        connect(&m_retry, &QTimer::timeout, app, &QCoreApplication::quit);
+        m_retry.start(kQuitRetryMs);
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+
+    QTimer m_retry;
+    static inline QPointer<TQuitRequest> s_current;
 };
 
 bool IsUserInput(QEvent::Type type)
@@ -174,11 +208,8 @@ void WindowWait::RunWhileWaiting(const TWork& work)
     if (g_waitDepth.fetch_sub(1) == 1)
         app->removeEventFilter(&holdBack);
     g_waits.erase(std::find(g_waits.begin(), g_waits.end(), state.get()));
-    if (state->closing) {
-        // Queued, so it reaches the program's loop (also one that has yet to start, when the
-        // window closed during start-up) rather than this wait's.
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
+    if (state->closing)
+        TQuitRequest::Make(app); // reaches the program's loop, also one that has yet to start
     if (!finished)
         RaiseError(QStringLiteral("Request abandoned"));
     if (error)

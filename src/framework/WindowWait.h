@@ -27,8 +27,9 @@ class QObject;
 // Closing the program during a wait: when something ends the thread's event loops
 // (QCoreApplication::exit, which quitting the program runs) or the window given to
 // EndWaitsOnClose (the main window) closes, the work's abandon flag is raised. A close also
-// queues QCoreApplication::quit once the wait is over, so the program ends even when its main
-// window closed during start-up, before the program's event loop ran.
+// asks the program to quit once the wait is over, and again until the program's loop has taken
+// the request, so the program ends even when its main window closed during start-up, before the
+// program's event loop ran, and whatever local loop runs in between.
 // The wait gives the work kAbandonGraceMs to return and then raises KvError "Request abandoned";
 // work still running is left to end on its own thread. work must therefore own everything it
 // touches (capture by value or shared pointer) and should poll abandon (the libcurl client takes
@@ -47,7 +48,8 @@ using TWork = std::function<void(const std::atomic<bool>& abandon)>;
 void RunWhileWaiting(const TWork& work);
 
 // Closing window (the main window; an object of the application's thread) ends every wait in
-// progress and then the program, as above. Lasts as long as window.
+// progress and then the program, as above. Lasts as long as window. The base window (TKVForm)
+// calls it for the main window.
 void EndWaitsOnClose(QObject* window);
 
 } // namespace WindowWait

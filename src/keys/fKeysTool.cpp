@@ -2,7 +2,6 @@
 
 #include "framework/Colors.h"
 #include "framework/WaitingHttpClient.h"
-#include "framework/WindowWait.h"
 #include "framework/gui/AccessibleNames.h"
 #include "framework/gui/FormColors.h"
 #include "keys/CompanyComboBox.h"
@@ -80,9 +79,8 @@ TfrmKeysTool::TfrmKeysTool(TKeysToolCore& core, QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
 
     // Requests of this window wait for the server without freezing the windows; closing the
-    // main window (the program) ends a request in progress.
+    // main window (the program) ends a request in progress (TKVForm sees to that).
     m_core.SetHttpClient(std::make_shared<TWaitingHttpClient>());
-    WindowWait::EndWaitsOnClose(MainForm());
     BindCore();
     m_core.Create();
     edPassword->setText(m_core.Password());

@@ -6,6 +6,7 @@
 #include "framework/ProcessFormats.h"
 #include "framework/VersionInfo.h"
 #include "framework/WindowColors.h"
+#include "framework/WindowWait.h"
 #include "framework/gui/AccessibleNames.h"
 #include "framework/gui/ActivityFilter.h"
 #include "framework/gui/ControlSettings.h"
@@ -53,6 +54,8 @@ TKVForm::TKVForm(const QString& name, QWidget* parent) : QMainWindow(parent), m_
         m_versionName = m_versionInfo->FileVersion();
         setWindowTitle(QGuiApplication::applicationDisplayName() + QStringLiteral(" (V ") + m_versionName +
                        QLatin1Char(')'));
+        // Closing the program ends a request that a window waits for, also during start-up.
+        WindowWait::EndWaitsOnClose(this);
     } else {
         setAttribute(Qt::WA_QuitOnClose, false); // the program ends with its main window
     }

@@ -17,7 +17,8 @@ class TVersionInfo;
 //
 // What every window gets:
 //   - Create: the process-wide formats (ProcessFormats.h), Subkey = objectName = the component
-//     name given, window colour TagColor1; the main window's caption "<title> (V <version>)".
+//     name given, window colour TagColor1; the main window's caption "<title> (V <version>)", and
+//     closing the main window ends every request a window waits for (WindowWait::EndWaitsOnClose).
 //   - Initialize (once, from the main window's first show): LoadIni, SetColors, FormRunning.
 //   - LoadIni / SaveIni: geometry and the controls of ControlSettings.h in the window's section;
 //     SaveIni runs when the window is destroyed and never throws out of the destructor.
