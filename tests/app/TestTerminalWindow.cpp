@@ -31,12 +31,14 @@
 #include "widgets/ColorRef.h"
 #include "widgets/MemoPane.h"
 #include "widgets/uFileCombobox1.h"
+#include "widgets/uGradientPanel.h"
 #include "widgets/uKVListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +158,41 @@ protected:
 };
 
 } // namespace
+
+// The window as laid out: its font, the panes' monospace font and data colour, the caption bars,
+// the value list's columns and rows, and the three plot panels at their design height.
+TEST_F(TerminalWindow, Layout)
+{
+    TForm22& form = Open();
+    EXPECT_TRUE(form.font().bold());
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(QColorToColorRef(form.palette().color(QPalette::WindowText)), 0x800000u); // navy
+    for (const char* name : {"MemoMon", "MemoTerm", "edLog"}) {
+        SCOPED_TRACE(name);
+        TMemoPane* pane = Pane(name);
+        EXPECT_EQ(pane->font().pixelSize(), 11);
+        EXPECT_TRUE(QFontInfo(pane->font()).fixedPitch());
+        EXPECT_EQ(QColorToColorRef(pane->palette().color(QPalette::Base)), clDataBackground);
+    }
+    const std::pair<const char*, const char*> captions[] = {
+        {"GradientPanel1", "Monitor"}, {"GradientPanel2", "Terminal Rx"}, {"GradientPanel3", "Events"}};
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(Find<TGradientPanel>(name)->Caption(), QString::fromLatin1(caption));
+    auto* list = Find<TKVListBox>("KVListBox1");
+    EXPECT_EQ(list->ItemHeight(), 13);
+    ASSERT_EQ(list->SectionCount(), 3);
+    const std::pair<const char*, int> columns[] = {{"Name", 100}, {"Value", 100}, {"Age", 41}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->SectionCaption(i), QString::fromLatin1(columns[i].first));
+        // The last column takes what is left of the list's width.
+        if (i < 2)
+            EXPECT_EQ(list->SectionWidth(i), columns[i].second);
+        else
+            EXPECT_GE(list->SectionWidth(i), columns[i].second);
+    }
+    for (const char* name : {"Panel3", "Panel19", "Panel18"})
+        EXPECT_EQ(Find<QWidget>(name)->height(), 119) << name;
+}
 
 // The simulated device fills both panes (with and then without time stamps), the value list and
 // the three plots; the status panel shows the connection and Reboot reaches the device.
