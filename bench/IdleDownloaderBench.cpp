@@ -47,17 +47,27 @@ QString LoadAverage()
                                           : QStringLiteral("?");
 }
 
-void WriteFolder(const QString& folder)
+// False when a file cannot be written (the figures would mean nothing).
+bool WriteFolder(const QString& folder)
 {
     for (int i = 0; i < kFiles; ++i) {
         QFile file(QStringLiteral("%1/fw%2.ehx").arg(folder).arg(i));
-        if (!file.open(QIODevice::WriteOnly))
-            return;
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()),
+                         qPrintable(file.errorString()));
+            return false;
+        }
         file.write(QStringLiteral("F 1.%1\r\nH KV2907-V4\r\nS build %1\r\n|long text\r\n").arg(i).toLatin1());
         for (int r = 0; r < 256; ++r)
             file.write(":10000000000102030405060708090A0B0C0D0E0F78\r\n");
         file.write(":00000001FF\r\n");
+        if (!file.flush()) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(file.fileName()),
+                         qPrintable(file.errorString()));
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
@@ -73,8 +83,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     SetProgramPath(dir.filePath(QStringLiteral("kv2907tool")));
     const QString folder = dir.filePath(QStringLiteral("firmware"));
-    QDir().mkpath(folder);
-    WriteFolder(folder);
+    if (!QDir().mkpath(folder) || !WriteFolder(folder))
+        return 1;
 
     // The shown window over the folder, with or without its monitor thread (the window's own share).
     const auto idleDownloader = [&](bool withMonitor) {

@@ -8,8 +8,8 @@
 
 // The HTTP client of the windows: callers see a blocking client, but each request runs on a worker
 // while the window thread waits without freezing (WindowWait.h). Every request gets a client of
-// its own from the factory, which hands it the request's abandon flag, so closing the program ends
-// a request in progress. The default factory makes libcurl clients.
+// its own from the factory (called on the worker), which hands it the request's abandon flag, so
+// closing the program ends a request in progress. The default factory makes libcurl clients.
 class TWaitingHttpClient : public THttpClient
 {
 public:

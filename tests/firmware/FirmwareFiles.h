@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 // Writes a firmware file (or replaces it) and gives it the time stamp when, so that a change is
 // seen whatever the file system's time resolution.
@@ -13,7 +14,7 @@ inline QString WriteFirmware(const QTemporaryDir& dir, const QString& name, cons
 {
     const QString path = WriteFile(dir, name, bytes);
     QFile file(path);
-    if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(when, QFileDevice::FileModificationTime);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime))
+        << path.toStdString();
     return path;
 }

@@ -99,8 +99,8 @@ TEST_F(DownloaderWindow, HiddenWindowWatchesNothing)
     ChooseFolder();
     downloader->hide();
     EXPECT_FALSE(downloader->Watch().Active());
+    EXPECT_TRUE(downloader->Watch().Watched().isEmpty());
     WriteFirmware(dir, QStringLiteral("a.ehx"), "Sa\r\n", kWhen);
-    EXPECT_EQ(List()->Count(), 0);
     downloader->show();
     EXPECT_TRUE(downloader->Watch().Active());
     EXPECT_EQ(Column(4), QStringList{"a"});
