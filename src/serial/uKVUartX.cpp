@@ -434,6 +434,7 @@ void TComport::CloseAfterFault(bool vanished, uint64_t generation)
     QString portDir;
     int com = 0;
     int baud = 0;
+    const bool wait = vanished && fReconnect;
     {
         // A port closed or opened anew since the fault was found is not this fault's.
         std::unique_lock guard(fPortLock);
@@ -443,12 +444,16 @@ void TComport::CloseAfterFault(bool vanished, uint64_t generation)
         portDir = fIdentityDir;
         com = FComport;
         baud = FbaudRate;
+        // Waiting before closed: no thread may see the port closed and not waited for, which
+        // would read as lost for good.
+        if (wait)
+            fWaiting = true;
         ClosePort();
         FComport = 0;
         FbaudRate = 0;
     }
     FireChange(0, 0);
-    if (vanished && fReconnect) {
+    if (wait) {
         StartWaiting(wanted, com, baud, portDir);
         return;
     }
@@ -467,7 +472,7 @@ void TComport::StartWaiting(const TPortIdentity& wanted, int com, int baud, cons
         std::lock_guard guard(fWatchLock);
         fWaitName = com > 0 ? QStringLiteral("Com%1").arg(com) : wanted.PortPath;
     }
-    SetWaiting(true); // before the watcher can reopen
+    NotifyWaiting(); // fWaiting is set already, before the watcher can reopen
     auto watcher = std::make_unique<TReconnectWatcher>(
         wanted, portDir,
         [this, com, baud, portDir](const TPortEntry& port) { return Reopen(port, com, baud, portDir); });
@@ -502,8 +507,12 @@ void TComport::StopWaiting()
 
 void TComport::SetWaiting(bool on)
 {
-    if (fWaiting.exchange(on) == on)
-        return;
+    if (fWaiting.exchange(on) != on)
+        NotifyWaiting();
+}
+
+void TComport::NotifyWaiting()
+{
     if (QThread::currentThread() == thread())
         emit waitingChanged();
     else

@@ -168,7 +168,8 @@ private:
     void StartWaiting(const TPortIdentity& wanted, int com, int baud, const QString& portDir);
     void StopWaiting();
     void SetWaiting(bool on);
-    void ClosePort(); // caller holds fPortLock exclusively
+    void NotifyWaiting(); // waitingChanged on the owner's thread
+    void ClosePort();     // caller holds fPortLock exclusively
     void CloseAfterFault(bool vanished, uint64_t generation);
     void ButtonUpAfterFault();
     void FireChange(int com, int baud);

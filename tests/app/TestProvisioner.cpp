@@ -8,6 +8,7 @@
 #include "keys/KeysToolCore.h"
 #include "link/EhxImages.h"
 #include "serial/uKVUartX.h"
+#include "support/MockClock.h"
 #include "support/Wait.h"
 
 #include <QCryptographicHash>
@@ -31,6 +32,8 @@ protected:
         provisioner = std::make_unique<TProvisioner>(*session, job, &record);
         QObject::connect(provisioner.get(), &TProvisioner::unitDone,
                          [this](const TUnitResult& r) { lines << r.Line(); });
+        QObject::connect(provisioner.get(), &TProvisioner::progress,
+                         [this](const QString& text) { progress << text; });
         LogInWithSavedAccount(session->KeysTool());
         session->Start();
         session->Port()->SetReconnect(true);
@@ -56,7 +59,8 @@ protected:
     TStationLog record;
     std::unique_ptr<TDeviceSession> session;
     std::unique_ptr<TProvisioner> provisioner;
-    QStringList lines;
+    QStringList lines;    // unit lines
+    QStringList progress; // progress notes
 };
 
 } // namespace
@@ -110,19 +114,22 @@ TEST_F(ProvisionerTest, TwoUnitsInTurnEachGetTheirKeys)
 // A unit that restarts after its keys are in names itself again; it is not claimed twice.
 TEST_F(ProvisionerTest, AUnitThatPassedIsNeverClaimedAgain)
 {
+    MockClock clock; // the wait for the next unit ends when the test says
     TSimProcess unit1, again;
     ASSERT_TRUE(StartUnit(unit1, kHwid1));
     TProvisionJob job;
     job.Count = 2;
-    job.TimeoutMs = 1500;
     Begin(job);
     ASSERT_TRUE(Turn([&] { return unit1.HasNotice("KEYBLOCK"); }));
     unit1.Stop();
     ASSERT_TRUE(StartUnit(again, kHwid1));
+    ASSERT_TRUE(Turn([&] { return !progress.filter("is provisioned already").isEmpty(); }));
+    EXPECT_FALSE(provisioner->Done());
+    clock.Advance(job.TimeoutMs + 1);
     ASSERT_TRUE(Turn([&] { return provisioner->Done(); }));
     EXPECT_FALSE(provisioner->AllPassed());
     EXPECT_EQ(lines, QStringList({QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1),
-                                  QStringLiteral("FAIL - no new unit within 1.5 s")}));
+                                  QStringLiteral("FAIL - no new unit within 300 s")}));
     EXPECT_EQ(Claims().size(), 1);
     EXPECT_FALSE(again.HasNotice("KEYBLOCK"));
 }
@@ -170,6 +177,7 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
 // What keeps a unit from its keys fails it with the reason, and the run ends.
 TEST_F(ProvisionerTest, FailuresNameTheirReason)
 {
+    MockClock clock; // the wait for a silent unit's HWID ends when the test says
     QTemporaryDir files;
     const QString quiet = WriteFile(files, QStringLiteral("quiet.txt"), "booting\r\nno id today\r\n");
     struct TCase
@@ -177,12 +185,13 @@ TEST_F(ProvisionerTest, FailuresNameTheirReason)
         const char* name;
         QString url, password;
         QStringList simArgs;
+        bool silent;    // the unit sends text but never its HWID
         QString reason; // what the FAIL line holds after "FAIL - "
     };
     const QList<TCase> cases = {
-        {"refused login", server->Url(), "wrong", {}, "Login refused for Norv/tester"},
-        {"unreachable server", "http://127.0.0.1:1", "290714", {}, "onnect"},
-        {"silent unit", server->Url(), "290714", {"--play", quiet}, "no HWID record within 0.5 s"},
+        {"refused login", server->Url(), "wrong", {}, false, "Login refused for Norv/tester"},
+        {"unreachable server", "http://127.0.0.1:1", "290714", {}, false, "onnect"},
+        {"silent unit", server->Url(), "290714", {"--play", quiet}, true, "no HWID record within 300 s"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,9 +200,15 @@ TEST_F(ProvisionerTest, FailuresNameTheirReason)
         SetServer(c.url, c.password);
         TSimProcess unit;
         ASSERT_TRUE(StartUnit(unit, kHwid1, c.simArgs));
-        TProvisionJob job;
-        job.TimeoutMs = 500;
+        const TProvisionJob job;
         Begin(job);
+        if (c.silent) {
+            TPaneText& monitor = session->Terminal().Pane(0).text;
+            monitor.SetClientHeight(1000); // keeps every line
+            ASSERT_TRUE(Turn([&] { return monitor.Texts().join(QChar(0x0A)).contains("no id today"); }));
+            EXPECT_FALSE(provisioner->Done());
+            clock.Advance(job.TimeoutMs + 1);
+        }
         ASSERT_TRUE(Turn([&] { return provisioner->Done(); }));
         EXPECT_FALSE(provisioner->AllPassed());
         ASSERT_EQ(lines.size(), 1);

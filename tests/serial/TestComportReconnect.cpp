@@ -120,3 +120,26 @@ TEST_F(ComportReconnect, ButtonAndSettingEndTheWait)
         ptys.clear();
     }
 }
+
+// The port is waited for from the moment it closes: whoever sees it closed (the change notice
+// here, a reader on another thread elsewhere) never sees it closed and not waited for, which
+// would mean "lost for good".
+TEST_F(ComportReconnect, AVanishedPortIsWaitedForFromTheMomentItCloses)
+{
+    Store(QStringLiteral("Reconnect"), QStringLiteral("1"));
+    TPty& pty = AddPort(5);
+    Store(QStringLiteral("Port"), QStringLiteral("Com5"));
+    auto port = MakePort();
+    ASSERT_TRUE(port->ComPortIsOpen());
+    std::vector<bool> waitingAtClose;
+    QObject::connect(port.get(), &TComport::ComportChange, [&](int com, int) {
+        if (com == 0)
+            waitingAtClose.push_back(port->Waiting());
+    });
+    pty.CloseMaster();
+    // Read on this thread, so the notice of the closing comes at once, from within the read.
+    ASSERT_TRUE(WaitUntil([&] { return Pump(*port, 1, 1).isEmpty() && !port->ComPortIsOpen(); }, 5000));
+    EXPECT_EQ(waitingAtClose, std::vector<bool>{true});
+    EXPECT_TRUE(port->Waiting());
+    port->ConnectClick(false);
+}
