@@ -3,6 +3,7 @@
 #include "app/PlotPainter.h"
 
 #include <QPainter>
+#include <QRegion>
 
 TPlotImage::TPlotImage(QWidget* parent) : QWidget(parent)
 {
@@ -30,7 +31,14 @@ const QImage& TPlotImage::Bitmap() const
 void TPlotImage::paintEvent(QPaintEvent* event)
 {
     (void)event;
+    // The drawing is painted straight onto the widget, the same pixels as the bitmap without an
+    // image in between; the window colour shows around it.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.drawImage(0, 0, Bitmap());
+    const QRect drawn(0, 0, m_drawing.width, m_drawing.height);
+    for (const QRect& r : QRegion(rect()).subtracted(drawn))
+        painter.fillRect(r, palette().color(QPalette::Window));
+    if (drawn.isEmpty())
+        return;
+    painter.setClipRect(drawn, Qt::IntersectClip);
+    PaintPlot(painter, m_drawing);
 }

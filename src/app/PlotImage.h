@@ -7,8 +7,8 @@
 
 // The image of a plot: shows the bitmap of its last redraw at its top-left corner.
 //
-// A device may send hundreds of blobs a second; the bitmap is painted from the latest drawing
-// only when it is shown or asked for, so a redraw costs a copy of the drawing, not a rendering.
+// A device may send hundreds of blobs a second; a redraw only keeps the latest drawing, which is
+// painted when the widget is shown; the bitmap is made from it when it is asked for.
 class TPlotImage : public QWidget
 {
     Q_OBJECT

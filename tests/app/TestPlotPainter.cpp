@@ -1,9 +1,11 @@
 #include "app/PlotGeometry.h"
+#include "app/PlotImage.h"
 #include "app/PlotPainter.h"
 #include "framework/Colors.h"
 #include "widgets/ColorRef.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,4 +62,29 @@ TEST(PlotPainter, PageMarkCircleAndEmptyRectsDrawNothingWrong)
     const QImage image = PlotImage(d, QFont());
     EXPECT_EQ(Pixel(image, 10, 10), clDataBackground);
     EXPECT_EQ(Pixel(image, 1, 8), clBlue); // the circle's left edge
+}
+
+// The plot widget paints its drawing straight onto the screen: the same pixels as its bitmap,
+// and the window colour around a drawing smaller than the widget.
+TEST(PlotPainter, WidgetShowsTheBitmapsPixels)
+{
+    TPlotImage widget;
+    widget.resize(260, 130);
+    QPalette p = widget.palette();
+    p.setColor(QPalette::Window, QColor(Qt::magenta));
+    widget.setPalette(p);
+    const TPlotDrawing drawings[] = {
+        DrawFFT(241, 117, {500, 900, 20, 0}, {300, 100, 700, 5}, 1000, 3),
+        DrawScope(241, 117, {0, 400, -400, 200}, {-100, 100, 300, -300}, 1000, 7),
+        DrawGNSS(241, 117, QByteArrayLiteral("\x32\x50\x64"), QByteArrayLiteral("\x10\x20"), 11),
+    };
+    for (const TPlotDrawing& d : drawings) {
+        widget.SetDrawing(d);
+        const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bitmap = widget.Bitmap().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(bitmap.size(), QSize(241, 117));
+        EXPECT_EQ(shown.copy(0, 0, 241, 117), bitmap);
+        EXPECT_EQ(shown.pixelColor(250, 10), QColor(Qt::magenta));
+        EXPECT_EQ(shown.pixelColor(10, 125), QColor(Qt::magenta));
+    }
 }
