@@ -9,6 +9,15 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// Tests start the simulators and helper programs (fork and exec) while threads run; the child
+// only calls exec, which the thread sanitizer cannot tell, so it must not end the child.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 // Every test program has an application object, so event loops, timers and sockets work.
 int main(int argc, char** argv)
 {
