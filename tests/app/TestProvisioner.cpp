@@ -141,37 +141,50 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
     QTemporaryDir files;
     const QByteArray data = PatternBytes(0x800);
     const QString fw = WriteFile(files, QStringLiteral("fw.ehx"), EhxFor(0x1000, data));
-    const QString image = files.filePath(QStringLiteral("flash.bin"));
-    TSimProcess unit;
-    ASSERT_TRUE(StartUnit(unit, kHwid1, {"--app-after", "2", "--image-out", image}));
+    const QString image1 = files.filePath(QStringLiteral("flash1.bin"));
+    const QString image2 = files.filePath(QStringLiteral("flash2.bin"));
+    TSimProcess unit1, unit2;
+    ASSERT_TRUE(StartUnit(unit1, kHwid1, {"--app-after", "2", "--image-out", image1}));
     TProvisionJob job;
+    job.Count = 2;
     job.Firmware = fw;
     job.Flags = QStringLiteral("10010");
     Begin(job);
+    ASSERT_TRUE(Turn([&] { return unit1.HasNotice("KEYBLOCK"); }, 60000));
+    // The next unit on the same port: the port comes back, and so does the unit's HWID.
+    unit1.Stop();
+    ASSERT_TRUE(StartUnit(unit2, kHwid2, {"--app-after", "2", "--image-out", image2}));
     ASSERT_TRUE(Turn([&] { return provisioner->Done(); }, 60000));
-    EXPECT_EQ(lines, QStringList{QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1)});
-    ASSERT_TRUE(WaitUntil([&] { return unit.HasNotice("KEYBLOCK"); }, 10000));
-    EXPECT_TRUE(unit.HasNotice("KEYBLOCK ok"));
-    EXPECT_TRUE(unit.HasNotice("BOOT download-end"));
-    ASSERT_EQ(Claims().size(), 1);
-    EXPECT_TRUE(Claims()[0].startsWith(kHwid1 + " 10010 "));
+    EXPECT_TRUE(provisioner->AllPassed());
+    EXPECT_EQ(lines, QStringList({QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1),
+                                  QStringLiteral("PASS %1 %2").arg(kHwid2, kDevEui2)}));
+    ASSERT_TRUE(WaitUntil([&] { return unit2.HasNotice("KEYBLOCK"); }, 10000));
+    for (TSimProcess* unit : {&unit1, &unit2}) {
+        EXPECT_TRUE(unit->HasNotice("BOOT download-end"));
+        EXPECT_TRUE(unit->HasNotice("KEYBLOCK ok"));
+    }
+    const QStringList claims = Claims();
+    ASSERT_EQ(claims.size(), 2);
+    EXPECT_TRUE(claims[0].startsWith(kHwid1 + " 10010 "));
+    EXPECT_TRUE(claims[1].startsWith(kHwid2 + " 10010 "));
 
     provisioner.reset();
     session.reset();
-    unit.Stop();
+    unit2.Stop();
     QByteArray flashed(kFlashSize, '\xFF');
     flashed.replace(0x1000, data.size(), data);
-    EXPECT_EQ(ReadBytes(image), flashed);
+    EXPECT_EQ(ReadBytes(image1), flashed);
+    EXPECT_EQ(ReadBytes(image2), flashed);
 
     const QList<QStringList> rows = Record(record.FileName());
-    ASSERT_EQ(rows.size(), 1);
-    ASSERT_EQ(rows[0].size(), kColumns);
-    EXPECT_EQ(rows[0][kFirmware], "fw.ehx");
-    EXPECT_EQ(
-        rows[0][kSha256],
-        QString::fromLatin1(QCryptographicHash::hash(ReadBytes(fw), QCryptographicHash::Sha256).toHex()));
-    EXPECT_EQ(rows[0][kFlags], "10010");
-    EXPECT_EQ(rows[0][kOutcome], "PASS");
+    ASSERT_EQ(rows.size(), 2);
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(ReadBytes(fw), QCryptographicHash::Sha256).toHex());
+    for (const QStringList& r : rows) {
+        ASSERT_EQ(r.size(), kColumns);
+        EXPECT_EQ(QStringList({r[kFirmware], r[kSha256], r[kFlags], r[kOutcome]}),
+                  QStringList({"fw.ehx", sha, "10010", "PASS"}));
+    }
 }
 
 // What keeps a unit from its keys fails it with the reason, and the run ends.
