@@ -1,3 +1,4 @@
+#include <QNetworkProxyFactory>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -25,5 +26,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
+    // Tests talk to loopback peers only. Without this, Qt asks the system's proxy settings on a
+    // thread of its own that reads the environment while tests change it.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     return RUN_ALL_TESTS();
 }
