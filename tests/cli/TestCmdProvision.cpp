@@ -3,6 +3,7 @@
 #include "CliRunner.h"
 #include "app/ProvisionPeers.h"
 #include "framework/ProgramPath.h"
+#include "support/Pty.h"
 #include "support/Wait.h"
 
 #include <QProcess>
@@ -34,7 +35,9 @@ TEST_F(CmdProvision, TwoUnitsPrintTwoPassLines)
     ASSERT_TRUE(WaitUntil([&] { return run.state() == QProcess::NotRunning; }, 60000));
 
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QByteArray err = run.readAllStandardError();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString(); // no progress into a pipe
     EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()),
               QStringLiteral("PASS %1 %2\nPASS %3 %4\n").arg(kHwid1, kDevEui1, kHwid2, kDevEui2));
     const QStringList claims = Claims();
@@ -50,6 +53,29 @@ TEST_F(CmdProvision, TwoUnitsPrintTwoPassLines)
     ASSERT_EQ(record.size(), 2);
     EXPECT_EQ(record[0].value(kHwid) + ' ' + record[0].value(kOutcome), kHwid1 + " PASS");
     EXPECT_EQ(record[1].value(kHwid) + ' ' + record[1].value(kOutcome), kHwid2 + " PASS");
+}
+
+// Progress goes to standard error when a person watches it there.
+TEST_F(CmdProvision, ProgressOnATerminal)
+{
+    TSimProcess unit;
+    ASSERT_TRUE(StartUnit(unit, kHwid1));
+    TPty terminal;
+    ASSERT_TRUE(terminal.Ok());
+    QProcess run;
+    run.setStandardErrorFile(terminal.Path());
+    run.start(QStringLiteral(KV_BIN_DIR "/kv2907"), Args({"--timeout", "60"}));
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return run.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()),
+              QStringLiteral("PASS %1 %2\n").arg(kHwid1, kDevEui1));
+    QByteArray shown;
+    EXPECT_TRUE(WaitUntil([&] {
+        shown += terminal.Receive(4096, 10);
+        return shown.contains("kv2907 provision: Claiming keys for 2907000000000001");
+    })) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("kv2907 provision: Unit 1 of 1")) << shown.toStdString();
 }
 
 // A run that cannot start prints one FAIL line with the reason, exits 1 and has its record line;
