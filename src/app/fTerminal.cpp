@@ -205,7 +205,12 @@ QWidget* TForm22::BuildPane(const QString& caption, const QString& captionName, 
     column->addWidget(bar);
     bar->Loaded();
     memo->setParent(pane);
-    memo->setFont(FontOrFallback(QStringLiteral("Courier New"), kFontPixels, QFontDatabase::FixedFont));
+    // The panes show only the characters 32..127 in a monospace font: text shaping and kerning
+    // would change nothing they show and cost most of an append.
+    QFont paneFont = FontOrFallback(QStringLiteral("Courier New"), kFontPixels, QFontDatabase::FixedFont);
+    paneFont.setStyleStrategy(QFont::PreferNoShaping);
+    paneFont.setKerning(false);
+    memo->setFont(paneFont);
     column->addWidget(memo, 1);
     if (controls) {
         controls->setParent(pane);
