@@ -46,6 +46,7 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -578,6 +579,27 @@ TEST_F(TerminalWindow, ToolButtons)
     EXPECT_FALSE(Find<QPushButton>("btnFlashDownloader")->isVisibleTo(&tool->form22));
     Find<QPushButton>("btnDownloader")->click();
     EXPECT_TRUE(tool->downloader.isVisible());
+}
+
+// Closing the main window ends the program's message loop, also while the other windows are
+// shown.
+TEST_F(TerminalWindow, ClosingTheMainWindowEndsTheProgram)
+{
+    AppIni().WriteBool(QStringLiteral("Form22"), QStringLiteral("ShowDownloader"), true);
+    Open();
+    Find<QPushButton>("btnKeysTool")->click();
+    Find<QPushButton>("btnDownloader")->click();
+    tool->flashTool.show();
+    ASSERT_TRUE(tool->keysTool.isVisible() && tool->downloader.isVisible());
+    bool timedOut = false;
+    QTimer::singleShot(0, &tool->form22, [this] { tool->form22.close(); });
+    QTimer::singleShot(10000, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    tool.reset();
 }
 
 // A fault that closes the port while the monitor thread holds the line (the device gone, or a
