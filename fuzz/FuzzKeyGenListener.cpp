@@ -1,7 +1,9 @@
 // The key-generator listener's message stream over a real loopback connection: what a peer sends
 // (whole messages, short length bytes, a message cut off), read by the connection's thread. Each
 // input is one connection: the bytes are sent, the sending side is shut, and the harness waits
-// until the listener closes its side, so every message of the input has been handled.
+// until the listener closes its side and its connection thread has finished, so every message of
+// the input has been handled. (The socket closes its descriptor as soon as it reads the end of
+// the stream, while the connection's thread may still be working through the bytes read before.)
 
 #include "FuzzEnv.h"
 #include "keys/DeviceKeyGenListener.h"
@@ -9,9 +11,11 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +50,11 @@ void SendAndDrain(const uint8_t* data, size_t size)
             break;
     }
     ::close(fd);
+    // The connection's thread logs every message before it counts as finished.
+    for (int waited = 0; g_listener->Connections() != 0; ++waited) {
+        FuzzEnv::Require(waited < 5000, "the connection's thread finishes in time");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
