@@ -409,13 +409,18 @@ TEST_F(TerminalWindow, PaneLogFiles)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" | hello")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" | ------- Terminal log stopped -------")));
 
+    // The file vanishes while logging: every line gives "Error in log", logging stays on, the
+    // file is not made again, and switching off writes no stop marker.
     logOn->click();
     ASSERT_TRUE(QFile::remove(log));
-    ASSERT_TRUE(QDir().mkdir(log)); // the name now is a folder: no file can be opened there
-    ASSERT_TRUE(pty.Send(QByteArrayLiteral("again\r")));
-    ASSERT_TRUE(TickUntil([&] { return Lines(Pane("edLog")).contains(QStringLiteral("Error in log")); }));
+    ASSERT_TRUE(pty.Send(QByteArrayLiteral("again\rand again\r")));
     TMemoPane* events = Pane("edLog");
+    ASSERT_TRUE(TickUntil([&] { return Lines(events).count(QStringLiteral("Error in log")) == 2; }));
     EXPECT_EQ(events->LineColor(int(Lines(events).indexOf(QStringLiteral("Error in log")))), clRed);
+    EXPECT_TRUE(logOn->isChecked());
+    logOn->click();
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_EQ(Lines(events).count(QStringLiteral("Error in log")), 2);
 }
 
 // An error raised by what a click starts (a log file that cannot be cleared, a settings file that
