@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,18 +25,46 @@ std::atomic<int> g_good{0};
 std::atomic<int> g_bad{0};
 TDeviceKeyGenListener* g_listener = nullptr;
 
+using TSteady = std::chrono::steady_clock;
+
+// Waits for events on fd until the deadline. libFuzzer's timer signal interrupts system calls every
+// second; an interrupted wait is taken up again.
+bool WaitFor(int fd, short events, TSteady::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TSteady::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (n > 0)
+            return true;
+        FuzzEnv::Require(n == 0 || errno == EINTR, "poll works");
+    }
+}
+
 void SendAndDrain(const uint8_t* data, size_t size)
 {
+    const auto deadline = TSteady::now() + std::chrono::seconds(5);
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     FuzzEnv::Require(fd >= 0, "a socket");
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(g_listener->Port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    FuzzEnv::Require(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0, "connected");
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        // An interrupted connect goes on by itself; it is done once the socket is writable.
+        FuzzEnv::Require(errno == EINTR && WaitFor(fd, POLLOUT, deadline), "connected");
+        int error = 0;
+        socklen_t length = sizeof error;
+        FuzzEnv::Require(::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0,
+                         "connected");
+    }
     size_t sent = 0;
     while (sent < size) {
         const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break; // the listener closed early: fine, it has seen enough
         sent += static_cast<size_t>(n);
@@ -44,15 +73,17 @@ void SendAndDrain(const uint8_t* data, size_t size)
     // The listener ends the connection once it has read everything; its close is our end of file.
     char sink[256];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        FuzzEnv::Require(::poll(&p, 1, 5000) == 1, "the listener closes the connection in time");
-        if (::recv(fd, sink, sizeof sink, 0) <= 0)
+        FuzzEnv::Require(WaitFor(fd, POLLIN, deadline), "the listener closes the connection in time");
+        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
     }
     ::close(fd);
     // The connection's thread logs every message before it counts as finished.
-    for (int waited = 0; g_listener->Connections() != 0; ++waited) {
-        FuzzEnv::Require(waited < 5000, "the connection's thread finishes in time");
+    while (g_listener->Connections() != 0) {
+        FuzzEnv::Require(TSteady::now() < deadline, "the connection's thread finishes in time");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
