@@ -193,6 +193,11 @@ TEST_F(TerminalWindow, Layout)
     }
     for (const char* name : {"Panel3", "Panel19", "Panel18"})
         EXPECT_EQ(Find<QWidget>(name)->height(), 119) << name;
+
+    // Timer1 runs on its own: a bus record reaches the Events pane without a tick by hand.
+    PostMsg('B', 0, QStringLiteral("by the timer"), clBlue);
+    EXPECT_TRUE(
+        WaitUntil([&] { return Lines(Pane("edLog")).contains(QStringLiteral("<< by the timer >>")); }));
 }
 
 // The simulated device fills both panes (with and then without time stamps), the value list and
