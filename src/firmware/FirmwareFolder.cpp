@@ -1,50 +1,19 @@
 #include "firmware/FirmwareFolder.h"
 
-#include "firmware/FirmwareHeader.h"
 #include "framework/DateText.h"
-#include "framework/KvError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-
-const QString kPattern = QStringLiteral("*.ehx");
-
-} // namespace
-
-QList<TFirmwareFolder::TListed> TFirmwareFolder::List() const
-{
-    QList<TListed> listed;
-    // An empty folder text would list the working folder: it lists nothing.
-    if (m_fwMap.isEmpty())
-        return listed;
-    const QFileInfoList infos = QDir(m_fwMap).entryInfoList({kPattern}, QDir::Files, QDir::Unsorted);
-    listed.reserve(infos.size());
-    for (const QFileInfo& info : infos)
-        listed.append({info.fileName(), info.lastModified()});
-    return listed;
-}
-
-void TFirmwareFolder::ScanFolder(const QString& map)
+bool TFirmwareFolder::Take(const QString& map, const QList<TListedFile>& listed, bool full)
 {
     m_fwMap = map;
-    m_files.clear();
-    for (const TListed& file : List()) {
-        TFileInfoRec entry;
-        entry.filename = file.name;
-        entry.filedate = file.date;
-        ReadFileInfo(entry);
-        m_files.append(entry);
-    }
-}
-
-bool TFirmwareFolder::Refresh(const QString& map)
-{
-    m_fwMap = map;
-    bool changed = false;
-    for (const TListed& file : List()) {
+    if (full)
+        m_files.clear();
+    m_present.clear();
+    bool changed = full;
+    for (const TListedFile& file : listed) {
+        m_present.append(file.name);
         auto it = std::find_if(m_files.begin(), m_files.end(),
                                [&](const TFileInfoRec& e) { return e.filename == file.name; });
         if (it == m_files.end()) {
@@ -52,28 +21,46 @@ bool TFirmwareFolder::Refresh(const QString& map)
             entry.filename = file.name;
             m_files.append(entry);
             it = m_files.end() - 1;
+            changed = true;
         }
-        if (it->filedate != file.date) {
+        // A file the pass did not read (it was listed against older knowledge) waits for the
+        // next pass, which reads it.
+        if (it->filedate != file.date && (file.header || !file.error.isEmpty())) {
             it->filedate = file.date;
-            ReadFileInfo(*it);
+            TakeHeader(*it, file);
             changed = true;
         }
     }
     return changed;
 }
 
-void TFirmwareFolder::ReadFileInfo(TFileInfoRec& entry)
+QHash<QString, QDateTime> TFirmwareFolder::Known() const
 {
-    const QString path = m_fwMap + entry.filename;
-    try {
-        const TEhxHeader header = ReadFirmwareHeader(path);
-        entry.shortdesc = header.shortdesc;
-        entry.longdesc = header.longdesc;
-        entry.FWID = header.FWID;
-        entry.HWID = header.HWID;
-    } catch (const KvError& e) {
-        if (m_errors)
-            m_errors(e.message());
+    QHash<QString, QDateTime> known;
+    for (const TFileInfoRec& e : m_files)
+        known.insert(e.filename, e.filedate);
+    return known;
+}
+
+void TFirmwareFolder::ScanFolder(const QString& map)
+{
+    Take(map, ListFirmwareFolder(map, {}), true);
+}
+
+bool TFirmwareFolder::Refresh(const QString& map)
+{
+    return Take(map, ListFirmwareFolder(map, Known()), false);
+}
+
+void TFirmwareFolder::TakeHeader(TFileInfoRec& entry, const TListedFile& file)
+{
+    if (file.header) {
+        entry.shortdesc = file.header->shortdesc;
+        entry.longdesc = file.header->longdesc;
+        entry.FWID = file.header->FWID;
+        entry.HWID = file.header->HWID;
+    } else if (m_errors) {
+        m_errors(file.error);
     }
 }
 
@@ -94,8 +81,8 @@ QString TFirmwareFolder::LongDescription(int index) const
 QStringList TFirmwareFolder::ListedPaths() const
 {
     QStringList paths;
-    for (const TListed& file : List())
-        paths.append(m_fwMap + file.name);
+    for (const QString& name : m_present)
+        paths.append(m_fwMap + name);
     return paths;
 }
 

@@ -1,6 +1,7 @@
 #include "firmware/fDownloader.h"
 
 #include "firmware/DownloaderProvisioning.h"
+#include "firmware/FolderReader.h"
 #include "firmware/FolderWatch.h"
 #include "framework/Clock.h"
 #include "framework/Colors.h"
@@ -70,6 +71,8 @@ TfrmDownloader::TfrmDownloader(QWidget* parent)
 
     m_watch = new TFolderWatch(this);
     connect(m_watch, &TFolderWatch::changed, this, &TfrmDownloader::Timer1Timer);
+    m_reader = new TFolderReader(this);
+    connect(m_reader, &TFolderReader::read, this, &TfrmDownloader::FolderRead);
     m_folder.SetErrorSink([this](const QString& error) { LogError(error); });
 }
 
@@ -236,6 +239,11 @@ void TfrmDownloader::Initialize()
     MsgTimer->start();
 }
 
+bool TfrmDownloader::FolderReading() const
+{
+    return m_reader->Busy();
+}
+
 bool TfrmDownloader::MsgTimerActive() const
 {
     return MsgTimer->isActive();
@@ -264,7 +272,7 @@ void TfrmDownloader::FormShow()
         edLongDescr->clear();
     if (FormRunning())
         ScanFolder();
-    m_watch->Watch(m_folder.FWMap(), m_folder.ListedPaths());
+    m_watch->Watch(mcbFirmwareMap->Text(), m_folder.ListedPaths());
     SetMonitorActive(true);
 }
 
@@ -295,30 +303,34 @@ void TfrmDownloader::SetMonitorActive(bool active)
 
 void TfrmDownloader::mcbFirmwareMapNewMapSelect()
 {
-    if (!FormRunning())
-        return;
-    ScanFolder();
-    if (isVisible())
-        m_watch->Watch(m_folder.FWMap(), m_folder.ListedPaths());
+    if (FormRunning())
+        ScanFolder();
 }
 
+// The folder is read on a worker (TFolderReader); FolderRead shows what it found.
 void TfrmDownloader::ScanFolder()
 {
-    const int before = lbHexfileInfo->Count();
-    m_folder.ScanFolder(mcbFirmwareMap->Text());
-    // The same number of files may be other files: the rows are sorted again.
-    if (m_folder.Count() == before)
-        lbHexfileInfo->SetCount(0);
-    ShowList(m_folder.Count(), true);
+    m_reader->Read(mcbFirmwareMap->Text(), {}, true);
 }
 
 // A notice of the watcher or a poll: new files are appended, changed ones read again.
 void TfrmDownloader::Timer1Timer()
 {
-    const int before = m_folder.Count();
-    const bool changed = m_folder.Refresh(mcbFirmwareMap->Text());
+    m_reader->Read(mcbFirmwareMap->Text(), m_folder.Known(), false);
+}
+
+void TfrmDownloader::FolderRead(const QString& map, const QList<TListedFile>& files, bool full)
+{
+    // A pass over a folder that is no longer chosen: the pass over the new one follows.
+    if (map != mcbFirmwareMap->Text())
+        return;
+    const int before = lbHexfileInfo->Count();
+    const bool changed = m_folder.Take(map, files, full);
+    // After a full pass the same number of files may be other files: the rows are sorted again.
+    if (full && m_folder.Count() == before)
+        lbHexfileInfo->SetCount(0);
     ShowList(m_folder.Count(), changed);
-    if (changed || m_folder.Count() != before)
+    if (changed && isVisible())
         m_watch->Watch(m_folder.FWMap(), m_folder.ListedPaths());
 }
 

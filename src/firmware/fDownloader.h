@@ -17,6 +17,7 @@ class QStatusBar;
 class QTimer;
 class T2907V4monitor;
 class TComport;
+class TFolderReader;
 class TFolderWatch;
 class TGradientPanel;
 class TKVListBox;
@@ -25,9 +26,10 @@ class TMapCombobox;
 // The firmware downloader window, "Downloader": the ".ehx" files of a folder with their header
 // fields, the long description of the selected one, the connected device's HWID and DevEUI as
 // the monitor thread reports them, its log, and "Download", which hands the selected file to the
-// monitor thread. The window only binds controls: the folder's list is TFirmwareFolder (kept up
-// to date by TFolderWatch while the window is shown), the bus queue TDownloaderQueue, the
-// progress and outcome TDownloadProgress.
+// monitor thread. The window only binds controls: the folder's list is TFirmwareFolder (read by
+// TFolderReader on a worker, when shown, when the folder is chosen and whenever TFolderWatch says
+// it may have changed while the window is shown), the bus queue TDownloaderQueue, the progress
+// and outcome TDownloadProgress.
 //
 // The monitor thread is active exactly while the window is shown. The queue, registered at
 // Initialize, is drained every 50 ms (MsgTimer) for as long as the window exists, however it was
@@ -56,6 +58,8 @@ public:
     void ScanFolder();
 
     const TFirmwareFolder& Folder() const { return m_folder; }
+    // A pass over the folder is running or waiting (the list shows its result when it ends).
+    bool FolderReading() const;
     const TDownloadProgress& Progress() const { return m_progress; }
     bool MsgTimerActive() const;
     const TFolderWatch& Watch() const { return *m_watch; }
@@ -72,6 +76,7 @@ private:
     void FormShow();
     void FormHide();
     void mcbFirmwareMapNewMapSelect();
+    void FolderRead(const QString& map, const QList<TListedFile>& files, bool full);
     void lbHexfileInfoSelect(int aDataInx);
     void ShowList(int count, bool changed);
     void SetMonitorActive(bool active);
@@ -96,6 +101,7 @@ private:
     QLabel* m_statusText = nullptr;
     QTimer* MsgTimer = nullptr;
     TFolderWatch* m_watch = nullptr;
+    TFolderReader* m_reader = nullptr;
 
     T2907V4monitor* m_monitor = nullptr;
     QPointer<TComport> m_port;

@@ -137,7 +137,7 @@ TEST_F(DownloaderDownload, FullDownloadAgainAfterTheCloseBox)
     tool->downloader.show();
     Find<TMapCombobox>("mcbFirmwareMap")->SetNewMap(files.path());
     const TFirmwareFolder& folder = tool->downloader.Folder();
-    ASSERT_EQ(folder.Count(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return folder.Count() == 2; }));
     const int firstInx = folder.Files().at(0).filename == "first.ehx" ? 0 : 1;
 
     DownloadThroughTheWindow(firstInx, Flashed(0, first));

@@ -54,6 +54,11 @@ protected:
     QPushButton* Download() { return Find<QPushButton>("btnDownload"); }
     QString LongDescr() { return Find<QPlainTextEdit>("edLongDescr")->toPlainText(); }
     void ChooseFolder() { Find<TMapCombobox>("mcbFirmwareMap")->SetNewMap(dir.path()); }
+    // The passes over the folder asked for so far have been shown (bounded).
+    bool FolderShown()
+    {
+        return WaitUntil([&] { return !downloader->FolderReading(); });
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<TKVForm> main;
@@ -67,6 +72,7 @@ TEST_F(DownloaderWindow, ListFollowsTheFolderWhileShown)
     WriteFirmware(dir, QStringLiteral("a.ehx"), "HV4\r\nF1.0\r\nSfirst\r\n|line one\r\n|line two\r\n", kWhen);
     downloader->show();
     ChooseFolder();
+    ASSERT_TRUE(FolderShown());
     EXPECT_EQ(Column(2), QStringList{"a"});
     EXPECT_EQ(Column(3), QStringList{"04/03/2026 05:06:07"});
     EXPECT_EQ(List()->SelectedX(), 0);
@@ -86,9 +92,11 @@ TEST_F(DownloaderWindow, ListFollowsTheFolderWhileShown)
     // A file that went stays listed until the folder is read again (shown again).
     ASSERT_TRUE(QFile::remove(dir.filePath("b.ehx")));
     downloader->Timer1Timer();
+    ASSERT_TRUE(FolderShown());
     EXPECT_EQ(Column(2).size(), 2);
     downloader->hide();
     downloader->show();
+    ASSERT_TRUE(FolderShown());
     EXPECT_EQ(Column(2), QStringList{"a"});
 }
 
@@ -103,6 +111,7 @@ TEST_F(DownloaderWindow, HiddenWindowWatchesNothing)
     WriteFirmware(dir, QStringLiteral("a.ehx"), "Sa\r\n", kWhen);
     downloader->show();
     EXPECT_TRUE(downloader->Watch().Active());
+    ASSERT_TRUE(FolderShown());
     EXPECT_EQ(Column(4), QStringList{"a"});
 }
 
@@ -112,6 +121,7 @@ TEST_F(DownloaderWindow, DownloadWithNothingSelectedDoesNothing)
     GiveMonitor();
     downloader->show();
     ChooseFolder();
+    ASSERT_TRUE(FolderShown());
     EXPECT_EQ(List()->Count(), 0);
     EXPECT_FALSE(Download()->isEnabled());
     EXPECT_EQ(LongDescr(), "");
@@ -121,6 +131,7 @@ TEST_F(DownloaderWindow, DownloadWithNothingSelectedDoesNothing)
     // With a file selected, the request goes to the monitor thread.
     WriteFirmware(dir, QStringLiteral("fw.ehx"), HexRecord(0, 0, "\x01") + "\r\n", kWhen);
     downloader->Timer1Timer();
+    ASSERT_TRUE(FolderShown());
     ASSERT_TRUE(Download()->isEnabled());
     Download()->click();
     EXPECT_NE(monitor->DownloadStatus(), TDownloadStatus::None);
@@ -196,6 +207,7 @@ TEST_F(DownloaderWindow, LostPortStopsTheDownload)
     WriteFirmware(dir, QStringLiteral("fw.ehx"), HexRecord(0, 0, "\x01") + "\r\n", kWhen);
     downloader->show();
     ChooseFolder();
+    ASSERT_TRUE(FolderShown());
     Download()->click();
     auto* status = Find<QLabel>("pnDownloadStatus");
     EXPECT_TRUE(WaitUntil([&] { return status->text() == "Download: 0 of 1 blocks"; }))
