@@ -312,7 +312,8 @@ TEST_F(ComportIo, RingOverflowIsCountedAndReportedOncePerEpisode)
     const auto waitLost = [&](uint64_t atLeast) {
         QElapsedTimer timer;
         timer.start();
-        while (port->RxLostCnt() < atLeast && timer.elapsed() < 10000)
+        // Generous: a flood through a sanitizer build on a loaded machine is slow.
+        while (port->RxLostCnt() < atLeast && timer.elapsed() < 60000)
             QThread::msleep(2);
         return port->RxLostCnt() >= atLeast;
     };
