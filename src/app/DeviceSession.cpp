@@ -1,5 +1,6 @@
 #include "app/DeviceSession.h"
 
+#include "app/MonitorDevEui.h"
 #include "app/TerminalCore.h"
 #include "keys/KeysToolCore.h"
 
@@ -8,7 +9,10 @@ TDeviceSession::TDeviceSession(QObject* parent) : TDeviceSession(TOptions{}, par
 TDeviceSession::TDeviceSession(TOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)),
       m_terminal(std::make_unique<TTerminalCore>(m_options.LogOpener)),
-      m_keys(std::make_unique<TKeysToolCore>()), m_keySource(std::make_unique<TKeysToolBlockSource>(*m_keys))
+      m_keys(std::make_unique<TKeysToolCore>()),
+      m_keySource(std::make_unique<TStationLogKeySource>(*m_keys, m_record, [this](const QString& hwid) {
+          return m_monitor ? MonitorDevEui(*m_monitor, hwid) : QString();
+      }))
 {
     m_terminal->SetKeySource(m_keySource.get());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/KeysToolBlockSource.h"
 #include "app/LogFileRec.h"
+#include "app/StationLog.h"
+#include "app/StationLogKeySource.h"
 #include "bus/uKVThread.h"
 #include "link/T2907V4monitor.h"
 #include "serial/PortBackend.h"
@@ -15,8 +16,10 @@ class TTerminalCore;
 
 // One device on one serial line, without windows: the serial port object, the device monitor
 // thread, the terminal core and the keys-tool core, with the keys-tool core as the terminal
-// core's key-block source. The main window binds its controls to these parts; the companion's
-// commands that need a port drive the same object; tests run it against the simulators.
+// core's key-block source: every claim it makes for a unit leaves its line in the station record
+// (with the DevEUI the monitor gave that unit, when the monitor knows it). The main window binds
+// its controls to these parts; the companion's commands that need a port drive the same object;
+// tests run it against the simulators.
 //
 // Life, in order (all on the owner's thread, the one the object was made on):
 //   1. Construction makes the terminal core and the keys-tool core; no port, no thread yet.
@@ -77,7 +80,8 @@ private:
     const TOptions m_options;
     std::unique_ptr<TTerminalCore> m_terminal;
     std::unique_ptr<TKeysToolCore> m_keys;
-    std::unique_ptr<TKeysToolBlockSource> m_keySource;
+    const TStationLog m_record;
+    std::unique_ptr<TStationLogKeySource> m_keySource;
     // Released monitor first, then port, then the cores (also by declaration order).
     std::unique_ptr<TComport> m_port;
     TKVThreadPtr<T2907V4monitor> m_monitor;

@@ -1,6 +1,7 @@
 // The session object against the simulated device and key server, and its notices when the line
 // fails while the monitor thread holds it.
 #include "app/DeviceSession.h"
+#include "app/StationLog.h"
 #include "app/TerminalCore.h"
 #include "framework/AppIni.h"
 #include "framework/Credentials.h"
@@ -16,6 +17,7 @@
 #include "support/Pty.h"
 #include "support/SimProcess.h"
 #include "support/TempProgram.h"
+#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -107,8 +109,9 @@ protected:
 
 // The main flow of the tool: the device reports its HWID, the keys-tool core (logged in,
 // production data confirmed) claims the keys from the server, the key block goes out on the line
-// and the device accepts the key data the server issued.
-TEST_F(DeviceSessionTest, DeviceGetsTheKeysTheServerIssued)
+// and the device accepts the key data the server issued. The claim leaves its line in the station
+// record, and the key data stays out of it.
+TEST_F(DeviceSessionTest, DeviceGetsTheKeysTheServerIssuedAndTheClaimIsRecorded)
 {
     QFile config(program.Path(QStringLiteral("keysrv.conf")));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -158,6 +161,20 @@ TEST_F(DeviceSessionTest, DeviceGetsTheKeysTheServerIssued)
     terminal.DrainBus();
     EXPECT_TRUE(terminal.Events().Texts().contains("<< Sending keys for HWID = 2907A1B2C3D4E5F6 >>"));
     EXPECT_TRUE(seen.boxes.isEmpty());
+
+    // hwid, deveui (the monitor, inactive, knows no unit), flags, norv and sigfox in use, outcome,
+    // reason.
+    const QString record = ReadText(TStationLog::DefaultFileName());
+    const QStringList lines = record.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << record.toStdString();
+    EXPECT_EQ(lines[0], TStationLog::Header());
+    const QStringList fields = lines[1].split(',');
+    ASSERT_EQ(fields.size(), 14) << lines[1].toStdString();
+    EXPECT_EQ(QStringList({fields[3], fields[4], fields[7], fields[8], fields[10], fields[12], fields[13]})
+                  .join(',')
+                  .toStdString(),
+              "2907A1B2C3D4E5F6,,10010,4,2,PASS,");
+    EXPECT_FALSE(record.contains(key, Qt::CaseInsensitive));
 
     // The window's close: the monitor goes first, then the port.
     session.ReleasePort();
