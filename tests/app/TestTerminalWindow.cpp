@@ -686,6 +686,17 @@ TEST_F(TerminalWindow, PortFaultWhileTheMonitorOwnsTheLine)
         PostMsg('A', 0, QStringLiteral("still here"), clGreen);
         Tick();
         EXPECT_TRUE(Lines(Pane("edLog")).contains(QStringLiteral("<< still here >>")));
+        if (c.reconnect) {
+            // The device is back at the same place: the port opens again and says so.
+            TPty back;
+            ASSERT_TRUE(back.Ok());
+            StorePort(back.Path());
+            ASSERT_TRUE(TickUntil([&] {
+                return StatusText() == QStringLiteral("  Connected to Com1 at 115200 bd");
+            })) << StatusText().toStdString();
+            EXPECT_EQ(StatusColor(), clGreen);
+            EXPECT_TRUE(Find<QPushButton>("btnComConnectA")->isChecked());
+        }
         Close();
     }
 }
