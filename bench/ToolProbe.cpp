@@ -4,8 +4,9 @@
 //   is done (the next turn of the event loop), as CLOCK_MONOTONIC nanoseconds, written to
 //   $KV_PROBE_OUT as soon as they are known;
 // - on SIGUSR2, the rows of the value list ("KVListBox1", through its item model, as assistive
-//   technologies read them) and the lines of the Events pane ("edLog"), written to $KV_PROBE_OUT
-//   followed by a line "end".
+//   technologies read them), the lines of the Events pane ("edLog") and every line about a
+//   receive overflow that the Events pane showed meanwhile (watched as the pane's text changes,
+//   since the pane keeps only its last lines), written to $KV_PROBE_OUT followed by "end".
 // The event filter that waits for the first paint removes itself then, so the probe costs
 // nothing while the tool runs.
 
@@ -18,6 +19,8 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -66,6 +69,20 @@ QByteArray Escaped(QString s)
     return s.toUtf8();
 }
 
+QStringList g_overflows; // Events lines about a receive overflow, as they were shown
+
+// The lines that an edit of the Events pane added, kept when they tell of an overflow.
+void WatchEvents(QPlainTextEdit* events)
+{
+    QTextDocument* doc = events->document();
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [doc](int position, int, int added) {
+        for (QTextBlock b = doc->findBlock(position); b.isValid() && b.position() <= position + added;
+             b = b.next())
+            if (b.text().contains(QLatin1String("overflowed")) && !g_overflows.contains(b.text()))
+                g_overflows.append(b.text());
+    });
+}
+
 void Dump()
 {
     QByteArray out = g_paint;
@@ -85,6 +102,8 @@ void Dump()
         for (const QString& line : lines)
             out += "event\t" + Escaped(line) + '\n';
     }
+    for (const QString& line : g_overflows)
+        out += "event\t" + Escaped(line) + '\n';
     out += "end\n";
     Write(out);
 }
@@ -140,6 +159,8 @@ void Install()
     if (OutPath().isEmpty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return;
     qApp->installEventFilter(new TFirstPaint);
+    if (auto* events = qobject_cast<QPlainTextEdit*>(Named(QStringLiteral("edLog"))))
+        WatchEvents(events);
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char c = 0;
