@@ -13,8 +13,10 @@ int TLinkReceiver::RxByte(uint8_t b)
     if (mondet.size() > kLinkBanner.size())
         mondet.remove(0, mondet.size() - kLinkBanner.size());
     if (mondet == kLinkBanner) {
-        SetState(1);
+        // From the state change on, the link's thread owns the receiver: nothing of it is touched
+        // here after that.
         mondet.clear();
+        SetState(1);
         fEvents.LinkBanner();
         return 1;
     }
