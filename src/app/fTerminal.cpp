@@ -342,7 +342,15 @@ void TForm22::Initialize()
     if (m_keysTool) {  // 13
         m_btnKeysTool->setChecked(false);
         m_keysTool->SetEnablebutton(m_btnKeysTool);
-        m_keysTool->CheckLogin();
+        // The login waits for the key server (up to its time-out) in a loop that keeps the
+        // windows painted. Started by a timer, it runs once this window is on screen, so a slow
+        // or unreachable server never holds back the first paint, and it never starts inside
+        // another request's wait (such a wait holds the program's timers back).
+        auto* login = new QTimer(this);
+        login->setSingleShot(true);
+        connect(login, &QTimer::timeout, m_keysTool.data(), &TfrmKeysTool::CheckLogin);
+        connect(login, &QTimer::timeout, login, &QObject::deleteLater);
+        login->start(0);
     }
     if (m_downloader) { // 14
         m_btnDownloader->setChecked(false);

@@ -248,6 +248,7 @@ void TfrmKeysTool::SetEnablebutton(QAbstractButton* button)
 void TfrmKeysTool::CheckLogin()
 {
     btnUpdateClick();
+    emit loginChecked();
 }
 
 void TfrmKeysTool::btnUpdateClick()

@@ -43,7 +43,7 @@ public:
 
     void SetEnablebutton(QAbstractButton* button);
     QAbstractButton* Enablebutton() const { return m_enablebutton; }
-    // The same as a click on "Update".
+    // The same as a click on "Update"; loginChecked follows, whatever the outcome.
     void CheckLogin();
     // True and the key block of the device in Buf, or false (see TKeysToolCore::GetNorvKeys_).
     bool GetNorvKeys_(const QString& HWID, QByteArray& Buf);
@@ -58,6 +58,10 @@ public slots:
     void cbbAppEUIExit();
     void cbbCompanyDropDown();
     void cbbCompanyCloseUp();
+
+signals:
+    // CheckLogin has ended (logged in or not: the status panel says which).
+    void loginChecked();
 
 protected:
     void showEvent(QShowEvent* event) override;

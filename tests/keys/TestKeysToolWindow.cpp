@@ -242,7 +242,13 @@ protected:
     TfrmKeysTool& Open()
     {
         tool = std::make_unique<TToolWindows>();
+        // The start-up login runs once the main window is on screen; wait for its end.
+        bool loginChecked = false;
+        const QMetaObject::Connection checked = QObject::connect(&tool->keysTool, &TfrmKeysTool::loginChecked,
+                                                                 [&loginChecked] { loginChecked = true; });
         tool->form22.show();
+        EXPECT_TRUE(WaitUntil([&] { return loginChecked; }, 60000));
+        QObject::disconnect(checked);
         return tool->keysTool;
     }
 

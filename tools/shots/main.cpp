@@ -7,9 +7,11 @@
 #include "framework/ProgramPath.h"
 #include "framework/gui/GuiMessageBox.h"
 #include "keys/KeysToolCore.h"
+#include "keys/fKeysTool.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -41,11 +43,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a PNG of each window of kv2907tool with live data."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a PNG of each window of kv2907tool with live data."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("program"), QStringLiteral("act as the program at PATH (its settings)"),
                       QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("folder for the PNG files"), QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("out"), QStringLiteral("folder for the PNG files"), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("live data before the pictures (default 4)"),
                       QStringLiteral("S"), QStringLiteral("4")});
     parser.process(app);
@@ -63,7 +67,14 @@ int main(int argc, char* argv[])
     bool ok = true;
     {
         TToolWindows windows;
+        bool loginChecked = false;
+        QObject::connect(&windows.keysTool, &TfrmKeysTool::loginChecked,
+                         [&loginChecked] { loginChecked = true; });
         windows.form22.show();
+        // The start-up login runs once the window is on screen; production data is confirmed after it.
+        QDeadlineTimer login(60000);
+        while (!loginChecked && !login.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         windows.session.KeysTool().SetProductionDataOK(true);
         RunFor(parser.value(QStringLiteral("seconds")).toInt() * 1000);
         ok &= Save(windows.form22, out.filePath(QStringLiteral("terminal.png")));
