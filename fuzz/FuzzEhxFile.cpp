@@ -1,10 +1,14 @@
-// A firmware file from disk: its lines (any encoding, CR LF or LF), the header reader and the
+// A firmware file from disk: its lines (any encoding, CR LF or LF), the header readers (the whole
+// file's, and the downloader list's that reads only the lines before the first record) and the
 // Intel HEX loader with every line it publishes.
 
 #include "FuzzEnv.h"
+#include "firmware/FirmwareHeader.h"
 #include "framework/KvError.h"
 #include "link/EhxHeader.h"
 #include "link/HexImage.h"
+
+#include <algorithm>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = FuzzEnv::WriteFile(QStringLiteral("firmware.ehx"), FuzzEnv::Bytes(data, size));
     const TEhxHeader header = ReadEhxHeader(path);
     FuzzEnv::Require(!header.FWID.isNull() && !header.HWID.isNull(), "header fields always set");
+
+    // Plain ASCII within the list's bound decodes alike from the head alone: both readers agree.
+    const TEhxHeader listed = ReadFirmwareHeader(path);
+    const bool ascii = std::all_of(data, data + size, [](uint8_t b) { return b >= 0x01 && b < 0x80; });
+    if (ascii && static_cast<qint64>(size) <= kMaxFirmwareHeaderBytes)
+        FuzzEnv::Require(listed.FWID == header.FWID && listed.HWID == header.HWID &&
+                             listed.shortdesc == header.shortdesc && listed.longdesc == header.longdesc,
+                         "the list's header reader agrees with the whole file's");
 
     THexImage image;
     int published = 0;
