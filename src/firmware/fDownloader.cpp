@@ -1,5 +1,7 @@
 #include "firmware/fDownloader.h"
 
+#include "app/MonitorDevEui.h"
+#include "app/StationLogDownload.h"
 #include "firmware/DownloaderProvisioning.h"
 #include "firmware/FolderReader.h"
 #include "firmware/FolderWatch.h"
@@ -29,6 +31,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -205,12 +208,14 @@ void TfrmDownloader::SetMonitor(T2907V4monitor* monitor)
     if (m_monitor)
         disconnect(m_monitor, nullptr, this, nullptr);
     m_monitor = monitor;
+    m_recordFile.clear(); // a download of another link is not this one's to record
     if (!m_monitor)
         return;
     // From the monitor's thread: queued to this window.
     connect(m_monitor, &T2907V4monitor::downloadChanged, this, [this](const TDownloadOutcome& outcome) {
         m_progress.Take(outcome);
         ShowProgress();
+        RecordDownload(outcome);
     });
     if (isVisible())
         SetMonitorActive(true);
@@ -368,7 +373,22 @@ void TfrmDownloader::btnDownloadClick()
         LogError(QStringLiteral("No device link: the firmware cannot be sent"));
         return;
     }
-    m_monitor->DownloadFile(m_folder.FilePath(selected));
+    m_recordFile = m_folder.FilePath(selected);
+    m_monitor->DownloadFile(m_recordFile);
+}
+
+// The line of the unit the download went to, once, when the download started here has ended.
+void TfrmDownloader::RecordDownload(const TDownloadOutcome& outcome)
+{
+    if (m_recordFile.isEmpty() || !m_monitor || !DownloadEnded(outcome))
+        return;
+    const QString file = std::exchange(m_recordFile, QString());
+    const QString hwid = m_monitor->HWID();
+    try {
+        AppendDownloadRecord(m_record, file, hwid, MonitorDevEui(*m_monitor, hwid), outcome);
+    } catch (const KvError& e) {
+        LogError(e.message());
+    }
 }
 
 void TfrmDownloader::MsgTimerTimer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StationLog.h"
 #include "firmware/DownloadProgress.h"
 #include "firmware/DownloaderQueue.h"
 #include "firmware/FirmwareFolder.h"
@@ -33,8 +34,10 @@ class TMapCombobox;
 //
 // The monitor thread is active exactly while the window is shown. The queue, registered at
 // Initialize, is drained every 50 ms (MsgTimer) for as long as the window exists, however it was
-// closed or hidden. The terminal window hands over its "Downloader" button (down shows the
-// window, up hides it), the monitor thread and the port (whose loss stops a download's progress).
+// closed or hidden. A download started with "Download" leaves one line in the station record when
+// it ends, with the HWID and DevEUI the monitor then knows. The terminal window hands over its
+// "Downloader" button (down shows the window, up hides it), the monitor thread and the port
+// (whose loss stops a download's progress).
 class TfrmDownloader : public TKVForm
 {
     Q_OBJECT
@@ -81,12 +84,15 @@ private:
     void ShowList(int count, bool changed);
     void SetMonitorActive(bool active);
     void ShowProgress();
+    void RecordDownload(const TDownloadOutcome& outcome);
     void LogError(const QString& text);
     void AddLogLines(const QList<TMemoLine>& lines);
 
     TFirmwareFolder m_folder;
     TDownloaderQueue m_queue;
     TDownloadProgress m_progress;
+    const TStationLog m_record;
+    QString m_recordFile; // the file of the download started with "Download", until it ends
 
     TGradientPanel* GP1 = nullptr;
     TMemoPane* edLog = nullptr;

@@ -1,7 +1,9 @@
 // A full download through the downloader window against kv2907sim --boot on a pseudo-terminal,
 // with the program's four windows as main makes them: the panels show the device, the progress
 // bar reaches its end, the status bar says it completed, and the simulated flash holds the file's
-// image byte for byte; again after the window was closed with its close box and shown again.
+// image byte for byte, and the station record has the unit's line; again after the window was
+// closed with its close box and shown again.
+#include "app/StationLog.h"
 #include "app/ToolWindows.h"
 #include "firmware/DownloaderFixture.h"
 #include "framework/AppIni.h"
@@ -11,6 +13,7 @@
 #include "support/Wait.h"
 #include "widgets/MapCombobox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -84,7 +87,8 @@ protected:
     QByteArray Flash() const { return ReadBytes(files.filePath(QStringLiteral("flash.bin"))); }
 
     // Shows the downloader, restarts the device into its bootloader (the terminal window's
-    // "Reboot"), downloads the file of data index file and waits for the outcome and the flash.
+    // "Reboot"), downloads the file of data index file and waits for the outcome and the flash;
+    // the station record then ends with the unit's passed line.
     void DownloadThroughTheWindow(int file, const QByteArray& expected)
     {
         tool->downloader.show();
@@ -116,9 +120,24 @@ protected:
         EXPECT_EQ(bar->value(), 16);
         // The device writes its flash when the host answers the last Ready with Idle.
         EXPECT_TRUE(WaitUntil([&] { return Flash() == expected; }, 10000));
+
+        // hwid, deveui, firmware, its SHA-256, outcome, reason.
+        const QString name = tool->downloader.Folder().Files().at(file).filename;
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(ReadBytes(files.filePath(name)), QCryptographicHash::Sha256).toHex());
+        const QStringList lines = ReadText(TStationLog::DefaultFileName()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), ++recorded + 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.first(), TStationLog::Header());
+        const QStringList f = lines.last().split(',');
+        ASSERT_EQ(f.size(), 14) << lines.last().toStdString();
+        EXPECT_EQ(QStringList({f[3], f[4], f[5], f[6], f[12], f[13]}).join(',').toStdString(),
+                  QStringList({"2907A1B2C3D4E5F6", devEui().trimmed(), name, sha, "PASS", ""})
+                      .join(',')
+                      .toStdString());
     }
 
     QTemporaryDir files;
+    int recorded = 0; // lines of the station record so far
     TSimProcess sim;
     std::unique_ptr<TToolWindows> tool;
 };
