@@ -34,16 +34,16 @@ void PaintRect(QPainter& painter, const TPlotShape& s)
     const QRect box = Box(s);
     if (box.width() <= 0 || box.height() <= 0)
         return;
-    painter.fillRect(box, ColorRefToQColor(s.brush));
     if (s.penWidth <= 1) {
-        // A one-pixel outline is the box's first and last row and column.
-        const QColor pen = ColorRefToQColor(s.pen);
-        painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), pen);
-        painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), pen);
-        painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), pen);
-        painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), pen);
+        // A one-pixel outline is the box's first and last row and column: the box in the pen,
+        // then what is inside them in the brush.
+        painter.fillRect(box, ColorRefToQColor(s.pen));
+        const QRect inside = box.adjusted(1, 1, -1, -1);
+        if (inside.width() > 0 && inside.height() > 0)
+            painter.fillRect(inside, ColorRefToQColor(s.brush));
         return;
     }
+    painter.fillRect(box, ColorRefToQColor(s.brush));
     SetPen(painter, s);
     painter.setBrush(Qt::NoBrush);
     // An outline of w x h pixels is drawn by a rectangle one pixel smaller.
