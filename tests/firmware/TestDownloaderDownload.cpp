@@ -2,11 +2,12 @@
 // with the program's four windows as main makes them: the panels show the device, the progress
 // bar reaches its end, the status bar says it completed, and the simulated flash holds the file's
 // image byte for byte, and the station record has the unit's line; again after the window was
-// closed with its close box and shown again.
+// closed with its close box and shown again, and once more with a record that cannot be written.
 #include "app/StationLog.h"
 #include "app/ToolWindows.h"
 #include "firmware/DownloaderFixture.h"
 #include "framework/AppIni.h"
+#include "framework/Colors.h"
 #include "link/EhxImages.h"
 #include "support/SimProcess.h"
 #include "support/TestFiles.h"
@@ -84,11 +85,33 @@ protected:
         return connected;
     }
 
+    // The DevEUI the link gave the device's HWID from the pool.
+    QString DevEui() const
+    {
+        const auto eui = quint64(tool->session.Monitor()->DevEUI());
+        return QString::number(eui, 16).toUpper().rightJustified(16, QLatin1Char('0'));
+    }
+
+    // The station record has one more line, the passed line of the unit that got data index file:
+    // hwid, deveui, firmware, its SHA-256, outcome, reason.
+    void ExpectRecorded(int file)
+    {
+        const QString name = tool->downloader.Folder().Files().at(file).filename;
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(ReadBytes(files.filePath(name)), QCryptographicHash::Sha256).toHex());
+        const QStringList lines = ReadText(TStationLog::DefaultFileName()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), ++recorded + 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.first(), TStationLog::Header());
+        const QStringList f = lines.last().split(',');
+        ASSERT_EQ(f.size(), 14) << lines.last().toStdString();
+        EXPECT_EQ(QStringList({f[3], f[4], f[5], f[6], f[12], f[13]}).join(',').toStdString(),
+                  QStringList({"2907A1B2C3D4E5F6", DevEui(), name, sha, "PASS", ""}).join(',').toStdString());
+    }
+
     QByteArray Flash() const { return ReadBytes(files.filePath(QStringLiteral("flash.bin"))); }
 
     // Shows the downloader, restarts the device into its bootloader (the terminal window's
-    // "Reboot"), downloads the file of data index file and waits for the outcome and the flash;
-    // the station record then ends with the unit's passed line.
+    // "Reboot"), downloads the file of data index file and waits for the outcome and the flash.
     void DownloadThroughTheWindow(int file, const QByteArray& expected)
     {
         tool->downloader.show();
@@ -99,14 +122,8 @@ protected:
             << sim.Notices().join('\n').toStdString();
         ASSERT_TRUE(PumpUntil([&] { return Text("pnHWID") == "  2907A1B2C3D4E5F6"; }))
             << Text("pnHWID").toStdString();
-        // The DevEUI the link gave this HWID from the pool.
-        const auto devEui = [&] {
-            const auto eui = quint64(tool->session.Monitor()->DevEUI());
-            return QStringLiteral("  ") +
-                   QString::number(eui, 16).toUpper().rightJustified(16, QLatin1Char('0'));
-        };
         ASSERT_TRUE(PumpUntil([&] {
-            return tool->session.Monitor()->DevEUI() != 0 && Text("pnDevEUI") == devEui();
+            return tool->session.Monitor()->DevEUI() != 0 && Text("pnDevEUI") == "  " + DevEui();
         })) << Text("pnDevEUI").toStdString();
         SelectData(Find<TKVListBox>("lbHexfileInfo"), file);
         Find<QPushButton>("btnDownload")->click();
@@ -120,20 +137,6 @@ protected:
         EXPECT_EQ(bar->value(), 16);
         // The device writes its flash when the host answers the last Ready with Idle.
         EXPECT_TRUE(WaitUntil([&] { return Flash() == expected; }, 10000));
-
-        // hwid, deveui, firmware, its SHA-256, outcome, reason.
-        const QString name = tool->downloader.Folder().Files().at(file).filename;
-        const QString sha = QString::fromLatin1(
-            QCryptographicHash::hash(ReadBytes(files.filePath(name)), QCryptographicHash::Sha256).toHex());
-        const QStringList lines = ReadText(TStationLog::DefaultFileName()).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), ++recorded + 1) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.first(), TStationLog::Header());
-        const QStringList f = lines.last().split(',');
-        ASSERT_EQ(f.size(), 14) << lines.last().toStdString();
-        EXPECT_EQ(QStringList({f[3], f[4], f[5], f[6], f[12], f[13]}).join(',').toStdString(),
-                  QStringList({"2907A1B2C3D4E5F6", devEui().trimmed(), name, sha, "PASS", ""})
-                      .join(',')
-                      .toStdString());
     }
 
     QTemporaryDir files;
@@ -160,10 +163,26 @@ TEST_F(DownloaderDownload, FullDownloadAgainAfterTheCloseBox)
     const int firstInx = folder.Files().at(0).filename == "first.ehx" ? 0 : 1;
 
     DownloadThroughTheWindow(firstInx, Flashed(0, first));
+    ExpectRecorded(firstInx);
 
     EXPECT_TRUE(tool->downloader.close());
     EXPECT_FALSE(tool->session.Monitor()->Active());
-    DownloadThroughTheWindow(1 - firstInx, Flashed(0, first).replace(0x4000, second.size(), second));
+    const QByteArray both = Flashed(0, first).replace(0x4000, second.size(), second);
+    DownloadThroughTheWindow(1 - firstInx, both);
+    ExpectRecorded(1 - firstInx);
+
+    // A station record that cannot be written (a folder in its place) is a red line in the log;
+    // the download itself is not affected.
+    const QString record = TStationLog::DefaultFileName();
+    ASSERT_TRUE(QFile::remove(record));
+    ASSERT_TRUE(QDir().mkdir(record));
+    DownloadThroughTheWindow(firstInx, both);
+    auto* log = Find<TMemoPane>("edLog");
+    QList<uint32_t> colours; // of the lines that say so
+    for (int i = 0; i < log->LineCount(); ++i)
+        if (log->LineText(i).startsWith("Cannot write " + record))
+            colours.append(log->LineColor(i));
+    EXPECT_EQ(colours, QList<uint32_t>({clRed})) << Lines(log).join('\n').toStdString();
 }
 
 } // namespace
