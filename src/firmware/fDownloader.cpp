@@ -20,17 +20,21 @@
 #include "widgets/uGradientPanel.h"
 #include "widgets/uKVListBox.h"
 
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -378,17 +382,37 @@ void TfrmDownloader::btnDownloadClick()
 }
 
 // The line of the unit the download went to, once, when the download started here has ended.
+// It is written on a worker of the program's thread pool: hashing the firmware file and waiting
+// for the record's machine-wide lock must not hold up the window. Its error comes back queued (a
+// watcher of this window); a worker still running when the window goes finishes on its own.
 void TfrmDownloader::RecordDownload(const TDownloadOutcome& outcome)
 {
     if (m_recordFile.isEmpty() || !m_monitor || !DownloadEnded(outcome))
         return;
     const QString file = std::exchange(m_recordFile, QString());
     const QString hwid = m_monitor->HWID();
-    try {
-        AppendDownloadRecord(m_record, file, hwid, MonitorDevEui(*m_monitor, hwid), outcome);
-    } catch (const KvError& e) {
-        LogError(e.message());
-    }
+    const QString devEui = MonitorDevEui(*m_monitor, hwid);
+
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const QString error = watcher->future().resultCount() > 0 ? watcher->result() : QString();
+        watcher->deleteLater();
+        if (!error.isEmpty())
+            LogError(error);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, record = m_record, file, hwid, devEui, outcome] {
+        QString error;
+        try {
+            AppendDownloadRecord(record, file, hwid, devEui, outcome);
+        } catch (const KvError& e) {
+            error = e.message();
+        }
+        promise->addResult(error);
+        promise->finish();
+    });
 }
 
 void TfrmDownloader::MsgTimerTimer()

@@ -99,8 +99,14 @@ protected:
         const QString name = tool->downloader.Folder().Files().at(file).filename;
         const QString sha = QString::fromLatin1(
             QCryptographicHash::hash(ReadBytes(files.filePath(name)), QCryptographicHash::Sha256).toHex());
-        const QStringList lines = ReadText(TStationLog::DefaultFileName()).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), ++recorded + 1) << lines.join('\n').toStdString();
+        // The line is written on a worker.
+        QStringList lines;
+        ++recorded;
+        WaitUntil([&] {
+            lines = ReadText(TStationLog::DefaultFileName()).split('\n', Qt::SkipEmptyParts);
+            return lines.size() > recorded;
+        });
+        ASSERT_EQ(lines.size(), recorded + 1) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.first(), TStationLog::Header());
         const QStringList f = lines.last().split(',');
         ASSERT_EQ(f.size(), 14) << lines.last().toStdString();
@@ -179,9 +185,13 @@ TEST_F(DownloaderDownload, FullDownloadAgainAfterTheCloseBox)
     DownloadThroughTheWindow(firstInx, both);
     auto* log = Find<TMemoPane>("edLog");
     QList<uint32_t> colours; // of the lines that say so
-    for (int i = 0; i < log->LineCount(); ++i)
-        if (log->LineText(i).startsWith("Cannot write " + record))
-            colours.append(log->LineColor(i));
+    WaitUntil([&] {
+        colours.clear();
+        for (int i = 0; i < log->LineCount(); ++i)
+            if (log->LineText(i).startsWith("Cannot write " + record))
+                colours.append(log->LineColor(i));
+        return !colours.isEmpty();
+    });
     EXPECT_EQ(colours, QList<uint32_t>({clRed})) << Lines(log).join('\n').toStdString();
 }
 
