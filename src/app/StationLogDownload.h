@@ -10,7 +10,7 @@ class TStationLog;
 bool DownloadEnded(const TDownloadOutcome& outcome);
 
 // Why an ended download did not put the whole of fileName into the unit; empty for a clean
-// finish (every block taken, no Error answer, no malformed line).
+// finish (every block taken, no Error answer, no malformed line, no byte of the file skipped).
 QString DownloadFailureText(const TDownloadOutcome& outcome, const QString& fileName);
 
 // The station record's line for a unit flashed through the downloader window: its HWID and

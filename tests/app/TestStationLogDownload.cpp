@@ -16,20 +16,21 @@ struct TCase
 };
 
 TDownloadOutcome Outcome(TDownloadStatus status, int deviceErrors = 0, int loaderErrors = 0,
-                         const QString& error = QString())
+                         const QString& error = QString(), int64_t skippedBytes = 0)
 {
     TDownloadOutcome o;
     o.Status = status;
     o.DeviceErrors = deviceErrors;
     o.LoaderErrors = loaderErrors;
     o.Error = error;
+    o.SkippedBytes = skippedBytes;
     return o;
 }
 
 } // namespace
 
-// A unit flashed through the downloader window: PASS only for a clean finish, and the firmware
-// file named with its digest either way.
+// A unit flashed through the downloader window: PASS only for a clean finish (a download that
+// left bytes of the file out is not one), and the firmware file named with its digest either way.
 TEST(StationLogDownload, EachEndedDownloadIsALine)
 {
     QTemporaryDir dir;
@@ -38,6 +39,9 @@ TEST(StationLogDownload, EachEndedDownloadIsALine)
         {"clean", Outcome(TDownloadStatus::Finished), ""},
         {"device error", Outcome(TDownloadStatus::Finished, 1, 0),
          "Download finished: 1 Error answers of the device, 0 loader errors"},
+        {"bytes skipped", Outcome(TDownloadStatus::Finished, 0, 0, QString(), 16),
+         "Download finished: 0 Error answers of the device, 0 loader errors, 16 bytes past the end "
+         "of the image skipped"},
         {"link failed", Outcome(TDownloadStatus::Failed, 0, 0, "pool broken"), "pool broken"},
         {"unreadable", Outcome(TDownloadStatus::LoadFailed), "cannot load " + fw},
         {"empty", Outcome(TDownloadStatus::NothingToSend), fw + " holds nothing to send"},
