@@ -20,13 +20,12 @@ void TakeLines(QByteArray& buf, QStringList& lines)
 
 bool TSimProcess::Start(const QStringList& args)
 {
-    m_process.start(QStringLiteral(KV_BIN_DIR "/kv2907sim"), args);
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.Start(QStringLiteral(KV_BIN_DIR "/kv2907sim"), args))
         return false;
     WaitUntil(
         [this] {
             Collect();
-            return !m_path.isEmpty() || m_process.state() != QProcess::Running;
+            return !m_path.isEmpty() || !m_process.Running();
         },
         10000);
     return !m_path.isEmpty();
@@ -43,7 +42,8 @@ bool TSimProcess::HasNotice(const QString& prefix)
 QString TSimProcess::Stats()
 {
     const qsizetype before = Notices().size();
-    ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1);
+    if (m_process.Pid() > 0)
+        ::kill(m_process.Pid(), SIGUSR1);
     QString stats;
     WaitUntil(
         [&] {
@@ -58,10 +58,9 @@ QString TSimProcess::Stats()
 
 QString TSimProcess::Stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (!m_process.Running())
         return QString();
-    m_process.terminate();
-    m_process.waitForFinished(5000);
+    m_process.Stop(5000);
     Collect();
     for (qsizetype i = m_err.size() - 1; i >= 0; --i)
         if (m_err[i].startsWith(QLatin1String("STATS ")))
@@ -71,8 +70,8 @@ QString TSimProcess::Stop()
 
 void TSimProcess::Collect()
 {
-    m_outBuf += m_process.readAllStandardOutput();
-    m_errBuf += m_process.readAllStandardError();
+    m_outBuf += m_process.TakeOut();
+    m_errBuf += m_process.TakeErr();
     TakeLines(m_outBuf, m_out);
     TakeLines(m_errBuf, m_err);
     if (m_path.isEmpty() && !m_out.isEmpty())

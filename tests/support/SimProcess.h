@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +30,7 @@ public:
 private:
     void Collect();
 
-    QProcess m_process;
+    TChildProcess m_process;
     QString m_path;
     QByteArray m_outBuf, m_errBuf;
     QStringList m_out, m_err;
