@@ -2,6 +2,7 @@
 
 #include "framework/KvError.h"
 #include "framework/TextFileCodec.h"
+#include "link/EhxFile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -34,6 +35,6 @@ TEhxHeader ReadFirmwareHeader(const QString& fileName)
     }
     if (file.error() != QFileDevice::NoError)
         RaiseError(QStringLiteral("Cannot read firmware file %1: %2").arg(fileName, file.errorString()));
-    // A line end left on a value is trimmed with the other control characters.
-    return ParseEhxHeader(DecodeTextFile(head).split(QLatin1Char('\n')));
+    // Lines are split and read by the same rules as the whole-file reader's.
+    return ParseEhxHeader(EhxHeaderLines(DecodeTextFile(head)));
 }

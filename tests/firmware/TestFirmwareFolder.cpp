@@ -170,6 +170,26 @@ TEST(FirmwareHeader, StopsAtTheFirstRecord)
     EXPECT_THROW(ReadFirmwareHeader(dir.filePath("missing.ehx")), KvError);
 }
 
+// The list's header-only reader and the link's whole-file reader give the same header: line ends
+// (CR LF, a bare LF, none at the end), repeated tags and the long description alike.
+TEST(FirmwareHeader, AgreesWithTheWholeFileReader)
+{
+    QTemporaryDir dir;
+    const QList<QByteArray> texts = {
+        "F 1.02\r\nH KV2907-V4\nS first\r\n\r\n|one \r\nS second\n|two\r\n" + EofRecord() + "\r\nF late\r\n",
+        "\r\n\r\nX other tag\r\nS only\r",
+        EofRecord() + "\r\nS after the records\r\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString file = WriteFile(dir, "h.ehx", text);
+        const TEhxHeader listed = ReadFirmwareHeader(file);
+        const TEhxHeader whole = ReadEhxHeader(file);
+        EXPECT_EQ(QStringList({listed.FWID, listed.HWID, listed.shortdesc, listed.longdesc}),
+                  QStringList({whole.FWID, whole.HWID, whole.shortdesc, whole.longdesc}));
+    }
+}
+
 // A FIFO in the folder is neither listed nor waited for.
 TEST(FirmwareHeader, FifoIsNotRead)
 {
