@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-bool TChildProcess::Start(const QString& program, const QStringList& args)
+bool TChildProcess::Start(const QString& program, const QStringList& args, bool captureErr)
 {
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::vector<QByteArray> storage;
@@ -33,7 +33,8 @@ bool TChildProcess::Start(const QString& program, const QStringList& args)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
+        if (captureErr)
+            ::dup2(err[1], STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         if (null >= 0)
             ::dup2(null, STDIN_FILENO);

@@ -17,8 +17,9 @@ public:
     TChildProcess& operator=(const TChildProcess&) = delete;
     ~TChildProcess() { Stop(5000); }
 
-    // False when the program could not be started.
-    bool Start(const QString& program, const QStringList& args);
+    // False when the program could not be started. Without captureErr the program writes its
+    // standard error to the test's.
+    bool Start(const QString& program, const QStringList& args, bool captureErr = true);
     pid_t Pid() const { return m_pid; }
     bool Running();
 

@@ -1,16 +1,21 @@
 #include "support/KeySrvProcess.h"
 
+#include "support/Wait.h"
+
 TKeySrvProcess::TKeySrvProcess(const QStringList& args)
 {
-    m_process.setProgram(QStringLiteral(KV_BIN_DIR "/kv2907keysrv"));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start();
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.Start(QStringLiteral(KV_BIN_DIR "/kv2907keysrv"),
+                         QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args, false))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
-    const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+    // Its first line names the port it listens on.
+    QByteArray out;
+    WaitUntil(
+        [&] {
+            out += m_process.TakeOut();
+            return out.contains('\n') || !m_process.Running();
+        },
+        10000);
+    const QString line = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
     const QString prefix = QStringLiteral("listening on 127.0.0.1:");
     if (line.startsWith(prefix))
         m_port = line.mid(prefix.size()).toInt();
@@ -18,9 +23,5 @@ TKeySrvProcess::TKeySrvProcess(const QStringList& args)
 
 TKeySrvProcess::~TKeySrvProcess()
 {
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_process.Stop(5000);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +18,8 @@ public:
     int Port() const { return m_port; }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString Url() const { return QStringLiteral("http://") + Address(); }
-    QProcess& Process() { return m_process; }
 
 private:
-    QProcess m_process;
+    TChildProcess m_process;
     int m_port = 0;
 };
