@@ -1,11 +1,18 @@
 #include "serial/RxReader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+
+// How long the thread lets the system's queue gather bytes while its consumer reads in batches
+// of its own. Well below what the system queues (at 1,000,000 baud 800 bytes come in this time)
+// and below a window timer's period.
+constexpr auto kGather = std::chrono::milliseconds(8);
 
 } // namespace
 
@@ -39,6 +46,9 @@ void TRxReader::Run()
         }
         if (n == 0)
             continue;
+        // Bytes still in the ring: the consumer has not taken the last batch, so it reads on a
+        // timer of its own (the terminal window's pump) rather than waiting for each piece.
+        const bool backlog = fRing.Size() > 0;
         const size_t stored = fRing.Push(chunk.data(), static_cast<size_t>(n));
         if (stored > 0 && fOnData)
             fOnData();
@@ -47,6 +57,11 @@ void TRxReader::Run()
             // takes, so a flood against a slow reader is one report and not one per read.
             if (overflowing && fRing.Free() >= fRing.Capacity() / 2)
                 overflowing = false;
+            // For such a consumer, waking at every piece the line delivers (hundreds a second)
+            // costs more than the bytes; the next read takes what came meanwhile. A consumer
+            // that takes bytes as they come (the device link) finds no backlog and no delay.
+            if (backlog && !fStop.load())
+                std::this_thread::sleep_for(kGather);
             continue;
         }
         fLostBytes += static_cast<size_t>(n) - stored;

@@ -11,7 +11,9 @@
 // busy for seconds loses nothing. When the ring is full, what arrives is counted as lost and the
 // first loss of each overflow episode is reported through onOverflow (on this thread); an episode
 // ends when the ring is at most half full again. When the device goes away the thread ends and Lost() says
-// so.
+// so. While the consumer has not yet taken the previous batch (it reads on a timer), the thread
+// lets the system's queue gather bytes for a few milliseconds between reads instead of waking for
+// every piece the line delivers.
 //
 // Threads: one thread of its own; it touches only the backend's WaitRead, the ring's producer
 // side, the atomics below and the two notices, and takes no lock of its own.
