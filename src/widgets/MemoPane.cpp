@@ -79,10 +79,11 @@ void TMemoPane::CutTo(int keep)
         RemoveAll();
         return;
     }
-    // Only the first blocks are removed; the rest of the document keeps its layout.
+    // Only the first blocks are removed; the rest of the document keeps its layout. The cut is
+    // selected by position: moving the cursor block by block would lay out every removed block.
     QTextCursor c(document());
-    c.movePosition(QTextCursor::Start);
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, count - keep);
+    c.setPosition(0);
+    c.setPosition(document()->findBlockByNumber(count - keep).position(), QTextCursor::KeepAnchor);
     c.removeSelectedText();
 }
 
