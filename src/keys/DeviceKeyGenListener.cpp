@@ -8,7 +8,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <cerrno>
 #include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,11 +68,18 @@ TDeviceKeyGenListener::TDeviceKeyGenListener(TKeysLog log) : m_log(std::move(log
 TDeviceKeyGenListener::~TDeviceKeyGenListener()
 {
     Stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void TDeviceKeyGenListener::Start(const QString& address, quint16 port)
 {
     Stop();
+    if (m_wakeFd < 0) {
+        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_wakeFd < 0)
+            RaiseError(QStringLiteral("Key generator listener cannot start: %1").arg(qt_error_string(errno)));
+    }
     m_stop = false;
     auto started = std::make_shared<std::promise<QString>>();
     std::future<QString> result = started->get_future();
@@ -84,8 +95,10 @@ void TDeviceKeyGenListener::Start(const QString& address, quint16 port)
 void TDeviceKeyGenListener::Stop()
 {
     m_stop = true;
-    if (m_acceptThread.joinable())
+    if (m_acceptThread.joinable()) {
+        ::eventfd_write(m_wakeFd, 1);
         m_acceptThread.join();
+    }
     std::list<std::unique_ptr<TConnection>> connections;
     {
         std::lock_guard lock(m_mutex);
@@ -126,8 +139,21 @@ void TDeviceKeyGenListener::AcceptLoop(QString address, quint16 port,
     m_port = server.serverPort();
     started->set_value(QString());
 
+    // Sleeps until a peer connects, a connection ends (its thread is then joined) or Stop wakes it.
+    pollfd fds[2] = {{static_cast<int>(server.socketDescriptor()), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     while (!m_stop) {
-        server.waitForNewConnection(kPollMs);
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            m_log(-1, QStringLiteral("Key generator listener stopped: ") + qt_error_string(errno), clRed);
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            eventfd_t ignored;
+            ::eventfd_read(m_wakeFd, &ignored);
+        }
+        if (fds[0].revents != 0)
+            server.waitForNewConnection(0);
         for (qintptr descriptor : server.pending) {
             auto connection = std::make_unique<TConnection>();
             TConnection* self = connection.get();
@@ -191,4 +217,5 @@ void TDeviceKeyGenListener::Serve(qintptr descriptor, TConnection* self)
         socket.abort();
     }
     self->done = true;
+    ::eventfd_write(m_wakeFd, 1);
 }

@@ -19,7 +19,9 @@
 // Start and Stop belong to the owner's thread. Locks: m_mutex (owned by this object) guards
 // m_connections and m_keysAes; it is never held while logging or joining a thread. m_port is
 // written by the accept thread before Start returns (the start-up promise orders it) and only
-// read afterwards; the flags are atomic.
+// read afterwards; the flags are atomic. m_wakeFd (an eventfd) is made by Start before the accept
+// thread exists and closed by the destructor after every thread is joined; Stop and each ending
+// connection write it to wake the accept thread, which alone reads it.
 class TDeviceKeyGenListener
 {
 public:
@@ -60,6 +62,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_messageTimeoutMs{10000};
     quint16 m_port = 0;
+    int m_wakeFd = -1;
     std::thread m_acceptThread;
 
     mutable std::mutex m_mutex;
