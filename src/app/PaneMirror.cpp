@@ -25,17 +25,17 @@ bool MatchesAfterDrop(const QStringList& shown, const QList<TPaneLine>& core, in
 } // namespace
 
 TPaneMirror::TPaneMirror(TPaneText& core, TMemoPane& view, QObject* parent)
-    : QObject(parent), m_core(core), m_view(view)
+    : QObject(parent), m_core(core), m_view(view), m_viewport(view.viewport())
 {
-    m_view.viewport()->installEventFilter(this);
-    m_core.SetClientHeight(m_view.viewport()->height());
+    m_viewport->installEventFilter(this);
+    m_core.SetClientHeight(m_viewport->height());
     m_revision = m_core.Revision() + 1; // the first Sync shows what the core holds
 }
 
 bool TPaneMirror::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::Resize)
-        m_core.SetClientHeight(m_view.viewport()->height());
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        m_core.SetClientHeight(m_viewport->height());
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class TMemoPane;
@@ -29,6 +30,9 @@ private:
 
     TPaneText& m_core;
     TMemoPane& m_view;
+    // The view's viewport, kept apart: its resize events also come while the view is being
+    // destroyed, when the view itself must no longer be asked for anything.
+    QPointer<QWidget> m_viewport;
     QStringList m_shown; // the texts the widget shows
     quint64 m_revision = 0;
 };
