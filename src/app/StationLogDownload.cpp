@@ -21,9 +21,7 @@ QString DownloadFailureText(const TDownloadOutcome& outcome, const QString& file
     case TDownloadStatus::Finished:
         // Every block may have been taken and still part of the file did not go: data at or past
         // the end of the image is skipped, and the outcome's text says how many bytes.
-        return outcome.DeviceErrors != 0 || outcome.LoaderErrors != 0 || outcome.SkippedBytes != 0
-                   ? DownloadOutcomeText(outcome)
-                   : QString();
+        return DownloadWentWhole(outcome) ? QString() : DownloadOutcomeText(outcome);
     case TDownloadStatus::Failed:
         return outcome.Error;
     case TDownloadStatus::LoadFailed:

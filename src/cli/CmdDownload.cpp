@@ -208,7 +208,7 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
     if (!failure.isEmpty())
         RaiseError(failure);
     const QString closing = DownloadOutcomeText(outcome);
-    if (outcome.DeviceErrors != 0 || outcome.LoaderErrors != 0)
+    if (!DownloadWentWhole(outcome)) // Error answers, malformed lines or data skipped
         RaiseError(closing);
     io.PrintLine(closing);
     return kExitOk;

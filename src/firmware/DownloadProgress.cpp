@@ -75,7 +75,7 @@ QString TDownloadProgress::Text() const
     case TDownloadStatus::Finished: {
         const QString done =
             QStringLiteral("%1 blocks in %2 s").arg(m_total).arg(double(m_elapsedMs) / 1000.0, 0, 'f', 1);
-        if (m_outcome.DeviceErrors == 0 && m_outcome.LoaderErrors == 0 && m_outcome.SkippedBytes == 0)
+        if (DownloadWentWhole(m_outcome))
             return QStringLiteral("Download complete: ") + done;
         // Not complete: the device refused blocks, or part of the file did not go.
         return DownloadOutcomeText(m_outcome) + QStringLiteral(" (") + done + QLatin1Char(')');

@@ -32,3 +32,9 @@ QString DownloadOutcomeText(const TDownloadOutcome& outcome)
         text += QStringLiteral(", %1 bytes past the end of the image skipped").arg(outcome.SkippedBytes);
     return text;
 }
+
+bool DownloadWentWhole(const TDownloadOutcome& outcome)
+{
+    return outcome.Status == TDownloadStatus::Finished && outcome.DeviceErrors == 0 &&
+           outcome.LoaderErrors == 0 && outcome.SkippedBytes == 0;
+}

@@ -37,6 +37,10 @@ struct TDownloadOutcome
 
 Q_DECLARE_METATYPE(TDownloadOutcome)
 
+// True when a finished download took all of its file: no Error answer of the device, no malformed
+// line, no data skipped past the end of the image.
+bool DownloadWentWhole(const TDownloadOutcome& outcome);
+
 // The outcome's closing line, e.g. "Download finished: 2 Error answers of the device, 0 loader
 // errors", followed by ", 16 bytes past the end of the image skipped" when any were.
 QString DownloadOutcomeText(const TDownloadOutcome& outcome);

@@ -149,6 +149,20 @@ TEST_F(DownloadE2E, LoaderErrorsMakeTheDownloadFail)
     EXPECT_EQ(FlashAfterExit(), Flashed(0x1000, data));
 }
 
+// Data at or past the end of the image is not sent; the companion says how much and fails, so a
+// script never takes such a download for a complete one.
+TEST_F(DownloadE2E, SkippedDataMakesTheDownloadFail)
+{
+    const QByteArray data = PatternBytes(0x400);
+    ASSERT_TRUE(StartSim({"--boot"}));
+    const QString fw = WriteFile(files, QStringLiteral("fw.ehx"), EhxFor(0x1FC00, data)); // ends past 0x1FE00
+    const CliRun run = Download(fw);
+    EXPECT_EQ(run.code, 1);
+    // The record that ends exactly at the end of the image is skipped too (the loader's rule).
+    EXPECT_TRUE(run.err.contains("528 bytes past the end of the image skipped")) << run.err.toStdString();
+    EXPECT_EQ(FlashAfterExit(), Flashed(0x1FC00, data.left(0x1F0)));
+}
+
 // A pool that cannot give the device its DevEUI ends the download with the pool's error at
 // once, not with a time-out.
 TEST_F(DownloadE2E, CorruptPoolEndsTheDownloadWithItsError)
