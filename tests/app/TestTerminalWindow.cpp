@@ -24,6 +24,7 @@
 #include "support/KeySrvProcess.h"
 #include "support/MockClock.h"
 #include "support/Pty.h"
+#include "support/ShowToolWindows.h"
 #include "support/SimProcess.h"
 #include "support/TempProgram.h"
 #include "support/TestFiles.h"
@@ -89,13 +90,7 @@ protected:
     TForm22& Open(TDeviceSession::TOptions options = {})
     {
         tool = std::make_unique<TToolWindows>(std::move(options));
-        // The start-up login runs once the main window is on screen; wait for its end.
-        bool loginChecked = false;
-        const QMetaObject::Connection checked = QObject::connect(&tool->keysTool, &TfrmKeysTool::loginChecked,
-                                                                 [&loginChecked] { loginChecked = true; });
-        tool->form22.show();
-        EXPECT_TRUE(WaitUntil([&] { return loginChecked; }, 60000));
-        QObject::disconnect(checked);
+        ShowToolWindows(*tool);
         return tool->form22;
     }
 

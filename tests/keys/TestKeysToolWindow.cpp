@@ -17,6 +17,7 @@
 #include "keys/KeyGenMessageBytes.h"
 #include "keys/KeysToolCore.h"
 #include "support/KeySrvProcess.h"
+#include "support/ShowToolWindows.h"
 #include "support/SimProcess.h"
 #include "support/TempProgram.h"
 #include "support/TestFiles.h"
@@ -242,13 +243,7 @@ protected:
     TfrmKeysTool& Open()
     {
         tool = std::make_unique<TToolWindows>();
-        // The start-up login runs once the main window is on screen; wait for its end.
-        bool loginChecked = false;
-        const QMetaObject::Connection checked = QObject::connect(&tool->keysTool, &TfrmKeysTool::loginChecked,
-                                                                 [&loginChecked] { loginChecked = true; });
-        tool->form22.show();
-        EXPECT_TRUE(WaitUntil([&] { return loginChecked; }, 60000));
-        QObject::disconnect(checked);
+        ShowToolWindows(*tool);
         return tool->keysTool;
     }
 
