@@ -13,6 +13,9 @@ constexpr size_t kChunk = 64 * 1024;
 // of its own. Well below what the system queues (at 1,000,000 baud 800 bytes come in this time)
 // and below a window timer's period.
 constexpr auto kGather = std::chrono::milliseconds(8);
+// A read that brought this much found the system's queue well filled: the line delivers faster
+// than a pause would help, so the thread reads on at once.
+constexpr qint64 kGatheredEnough = 2048;
 
 } // namespace
 
@@ -60,7 +63,7 @@ void TRxReader::Run()
             // For such a consumer, waking at every piece the line delivers (hundreds a second)
             // costs more than the bytes; the next read takes what came meanwhile. A consumer
             // that takes bytes as they come (the device link) finds no backlog and no delay.
-            if (backlog && !fStop.load())
+            if (backlog && n < kGatheredEnough && !fStop.load())
                 std::this_thread::sleep_for(kGather);
             continue;
         }

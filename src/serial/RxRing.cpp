@@ -1,8 +1,25 @@
 #include "serial/RxRing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <cstring>
+
+namespace {
+
+// A reader that loses the race for a byte has read its slot all the same (and drops the value),
+// while the producer may already store the next lap's byte there. Every slot access is therefore
+// atomic; relaxed is enough, since fHead and fTail carry the ordering.
+uint8_t LoadSlot(uint8_t& slot)
+{
+    return std::atomic_ref<uint8_t>(slot).load(std::memory_order_relaxed);
+}
+
+void StoreSlot(uint8_t& slot, uint8_t value)
+{
+    std::atomic_ref<uint8_t>(slot).store(value, std::memory_order_relaxed);
+}
+
+} // namespace
 
 TRxRing::TRxRing(size_t capacity) : fBuf(std::bit_ceil(std::max<size_t>(capacity, 2))), fMask(fBuf.size() - 1)
 {
@@ -13,10 +30,8 @@ size_t TRxRing::Push(const char* data, size_t n)
     const size_t head = fHead.load(std::memory_order_relaxed);
     const size_t tail = fTail.load(std::memory_order_acquire);
     n = std::min(n, fBuf.size() - (head - tail));
-    const size_t at = head & fMask;
-    const size_t first = std::min(n, fBuf.size() - at);
-    std::memcpy(fBuf.data() + at, data, first);
-    std::memcpy(fBuf.data(), data + first, n - first);
+    for (size_t i = 0; i < n; ++i)
+        StoreSlot(fBuf[(head + i) & fMask], static_cast<uint8_t>(data[i]));
     fHead.store(head + n, std::memory_order_release);
     return n;
 }
@@ -32,7 +47,7 @@ bool TRxRing::Pop(uint8_t& b)
     for (;;) {
         if (tail == fHead.load(std::memory_order_acquire))
             return false;
-        const uint8_t value = fBuf[tail & fMask];
+        const uint8_t value = LoadSlot(fBuf[tail & fMask]);
         // A failed exchange means another reader took this byte; the value read is dropped.
         if (fTail.compare_exchange_weak(tail, tail + 1, std::memory_order_acq_rel,
                                         std::memory_order_relaxed)) {
@@ -49,10 +64,8 @@ size_t TRxRing::Pop(uint8_t* out, size_t max)
         const size_t n = std::min(max, fHead.load(std::memory_order_acquire) - tail);
         if (n == 0)
             return 0;
-        const size_t at = tail & fMask;
-        const size_t first = std::min(n, fBuf.size() - at);
-        std::memcpy(out, fBuf.data() + at, first);
-        std::memcpy(out + first, fBuf.data(), n - first);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = LoadSlot(fBuf[(tail + i) & fMask]);
         // As for one byte: a failed exchange means another reader took some of them; copy again.
         if (fTail.compare_exchange_weak(tail, tail + n, std::memory_order_acq_rel, std::memory_order_relaxed))
             return n;
