@@ -184,14 +184,15 @@ TEST(DeviceSim, UndrainedLineDropsAndCounts)
     // A host that opens the line (so the device powers up) and never reads it.
     const int fd = ::open(sim.DevicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
+    // A slow answer (an empty text) is asked again; only a STATS line with drops ends the wait.
+    const QRegularExpression dropped("^STATS sent=\\d+ dropped=[1-9]\\d* records=\\d+$");
     QString stats;
-    ASSERT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             stats = sim.Stats();
-            return !stats.contains(" dropped=0 ");
+            return stats.contains(dropped);
         },
         15000))
         << stats.toStdString();
-    EXPECT_TRUE(stats.contains(QRegularExpression("^STATS sent=\\d+ dropped=[1-9]\\d* records=\\d+$")));
     ::close(fd);
 }
