@@ -327,9 +327,11 @@ TEST_F(ComportIo, RingOverflowIsCountedAndReportedOncePerEpisode)
     EXPECT_EQ(overflowLines(), 1);
 
     read += ReadBytes(*port, TComport::kRxRingBytes).size(); // the reader catches up: episode over
+    // Counted before the flood: the reader may have dropped all of it by the time Send returns.
+    const uint64_t lostBefore = port->RxLostCnt();
     ASSERT_TRUE(com3.Send(flood));
     sent += flood.size();
-    ASSERT_TRUE(waitLost(port->RxLostCnt() + 1));
+    ASSERT_TRUE(waitLost(lostBefore + 1));
     // Everything that came is either read or counted as lost.
     QElapsedTimer timer;
     timer.start();
