@@ -49,7 +49,6 @@ constexpr int kPlotHeight = 119;
 constexpr int kLowerPaneHeight = 137;
 constexpr int kListRowHeight = 13;
 constexpr int kFontPixels = 11;
-constexpr uint32_t kNavy = 0x800000;
 
 const QString kSettingShowDownloader = QStringLiteral("ShowDownloader");
 
@@ -82,7 +81,7 @@ TForm22::TForm22(TDeviceSession& session, QWidget* parent)
     setFont(font);
     QPalette p = palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        p.setColor(role, ColorRefToQColor(kNavy));
+        p.setColor(role, ColorRefToQColor(clNavy));
     setPalette(p);
 
     BuildLayout();

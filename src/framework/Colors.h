@@ -10,6 +10,7 @@ inline constexpr uint32_t clRed = 0x0000FF;    // errors
 inline constexpr uint32_t clGreen = 0x008000;  // answers from the device, completed steps
 inline constexpr uint32_t clBlue = 0xFF0000;   // frames sent to the device
 inline constexpr uint32_t clMaroon = 0x000080; // notices of the keys tool
+inline constexpr uint32_t clNavy = 0x800000;   // the terminal window's own texts
 
 // The light cream of the terminal window's data areas (panes, value list, plots).
 inline constexpr uint32_t clDataBackground = 0xD0F0F0;

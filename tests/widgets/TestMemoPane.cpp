@@ -1,3 +1,4 @@
+#include "framework/Colors.h"
 #include "framework/DebugMode.h"
 #include "framework/TxtLog.h"
 #include "support/TempProgram.h"
@@ -10,10 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t kRed = 0x0000FF;
-constexpr uint32_t kGreen = 0x008000;
-constexpr uint32_t kBlue = 0xFF0000;
 
 class MemoPaneTest : public ::testing::Test
 {
@@ -50,7 +47,7 @@ TEST_F(MemoPaneTest, KeepsTheLinesThatFitItsHeight)
         TMemoPane pane;
         pane.SetLimitHeight(c.height);
         for (int i = 0; i < 50; ++i)
-            pane.AddMemoLine(QString::number(i), kRed);
+            pane.AddMemoLine(QString::number(i), clRed);
         EXPECT_EQ(pane.LineCount(), c.kept);
         if (c.kept > 0) {
             EXPECT_EQ(pane.LineText(c.kept - 1), "49");
@@ -59,7 +56,7 @@ TEST_F(MemoPaneTest, KeepsTheLinesThatFitItsHeight)
     }
     // Without the limit every line stays.
     for (int i = 0; i < 30; ++i)
-        memo.AddMemoLine("x", kRed, false);
+        memo.AddMemoLine("x", clRed, false);
     EXPECT_EQ(memo.LineCount(), 30);
     memo.TrimTo(120);
     EXPECT_EQ(memo.LineCount(), 30);
@@ -75,23 +72,23 @@ TEST_F(MemoPaneTest, TheLimitFollowsThePanesHeight)
     ASSERT_EQ(memo.viewport()->height(), 119);
     EXPECT_EQ(memo.LineLimit(), 8);
     for (int i = 0; i < 20; ++i)
-        memo.AddMemoLine(QString::number(i), kBlue);
+        memo.AddMemoLine(QString::number(i), clBlue);
     EXPECT_EQ(memo.LineCount(), 7);
 }
 
 TEST_F(MemoPaneTest, LinesKeepTheirColoursAndTheCharacterRule)
 {
     memo.SetLimitHeight(300);
-    memo.AddMemoLine("a\tb", kRed);
-    memo.AddMemoLine(QString::fromUtf8("caf\xc3\xa9~\x7f"), kGreen);
-    memo.AddMemoLine("plain", kBlue);
+    memo.AddMemoLine("a\tb", clRed);
+    memo.AddMemoLine(QString::fromUtf8("caf\xc3\xa9~\x7f"), clGreen);
+    memo.AddMemoLine("plain", clBlue);
     EXPECT_EQ(Lines(), (QStringList{"a|b", "caf|~\x7f", "plain"}));
-    EXPECT_EQ(memo.LineColor(0), kRed);
-    EXPECT_EQ(memo.LineColor(1), kGreen);
-    EXPECT_EQ(memo.LineColor(2), kBlue);
+    EXPECT_EQ(memo.LineColor(0), clRed);
+    EXPECT_EQ(memo.LineColor(1), clGreen);
+    EXPECT_EQ(memo.LineColor(2), clBlue);
     memo.AppendToLastLine("+");
     EXPECT_EQ(memo.LineText(2), "plain+");
-    EXPECT_EQ(memo.LineColor(2), kBlue);
+    EXPECT_EQ(memo.LineColor(2), clBlue);
 }
 
 TEST_F(MemoPaneTest, ABatchEndsAsLineByLineAppendsDo)
@@ -101,11 +98,11 @@ TEST_F(MemoPaneTest, ABatchEndsAsLineByLineAppendsDo)
     memo.SetLimitHeight(300);
     QList<TMemoLine> batch;
     for (int i = 0; i < 45; ++i) {
-        const uint32_t color = i % 2 ? kRed : kGreen;
+        const uint32_t color = i % 2 ? clRed : clGreen;
         batch.append({QStringLiteral("line %1").arg(i), color});
         single.AddMemoLine(batch.last().text, color);
     }
-    memo.AddMemoLine("before", kBlue);
+    memo.AddMemoLine("before", clBlue);
     memo.AddMemoLines(batch.mid(0, 3));
     memo.AddMemoLines(batch.mid(3));
     ASSERT_EQ(memo.LineCount(), single.LineCount());
@@ -119,7 +116,7 @@ TEST_F(MemoPaneTest, AppendingTouchesOnlyTheEndAndTheCutOnlyTheTop)
 {
     memo.SetLimitHeight(300);
     for (int i = 0; i < 40; ++i)
-        memo.AddMemoLine(QStringLiteral("line %1").arg(i), kRed);
+        memo.AddMemoLine(QStringLiteral("line %1").arg(i), clRed);
     struct Change
     {
         int pos, removed, added;
@@ -129,7 +126,7 @@ TEST_F(MemoPaneTest, AppendingTouchesOnlyTheEndAndTheCutOnlyTheTop)
         changes.append({pos, removed, added});
     });
     const int endBefore = memo.document()->characterCount() - 1;
-    memo.AddMemoLines({{"new 1", kBlue}, {"new 2", kBlue}});
+    memo.AddMemoLines({{"new 1", clBlue}, {"new 2", clBlue}});
     ASSERT_FALSE(changes.isEmpty());
     for (const Change& c : changes) {
         const bool atEnd = c.pos >= endBefore - 1 - 20 && c.removed == 0; // appended after the old end
@@ -144,8 +141,8 @@ TEST_F(MemoPaneTest, DebugModeCopiesLinesToTheTextLog)
 {
     DebugMode = true;
     memo.SetLimitHeight(300);
-    memo.AddMemoLine("first\tline", kRed);
-    memo.AddMemoLines({{"second", kRed}});
+    memo.AddMemoLine("first\tline", clRed);
+    memo.AddMemoLines({{"second", clRed}});
     QFile log(TxtLogFileName("edLog", QDateTime::currentDateTime()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QString text = QString::fromUtf8(log.readAll());

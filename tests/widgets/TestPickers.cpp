@@ -1,4 +1,5 @@
 #include "framework/AppIni.h"
+#include "framework/Colors.h"
 #include "framework/MessageBoxHook.h"
 #include "support/TempProgram.h"
 #include "widgets/FolderName.h"
@@ -13,9 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t kGreen = 32768;
-constexpr uint32_t kRed = 255;
 
 class PickerTest : public ::testing::Test
 {
@@ -108,16 +106,16 @@ TEST_F(PickerTest, FolderColourAndLoadingDropInvalidEntries)
     const QString good = Folder("fw");
     auto* mcb = Make<TMapCombobox>("mcbFirmwareMap");
     mcb->SetNewMap(good);
-    EXPECT_EQ(mcb->TextColor(), kGreen);
+    EXPECT_EQ(mcb->TextColor(), clGreen);
     mcb->SetNewMap(program.Dir() + "/missing");
-    EXPECT_EQ(mcb->TextColor(), kRed);
+    EXPECT_EQ(mcb->TextColor(), clRed);
     EXPECT_EQ(Key("frmDownloader", "fcb_mcbFirmwareMap2"), "");
 
     // Reloaded with OnlyValidMaps: the missing folder is dropped.
     auto* again = Make<TMapCombobox>("mcbFirmwareMap");
     again->LoadCombobox();
     EXPECT_EQ(again->History(), QStringList{good});
-    EXPECT_EQ(again->TextColor(), kGreen);
+    EXPECT_EQ(again->TextColor(), clGreen);
 
     // Nothing stored: the program's folder.
     auto* fresh = Make<TMapCombobox>("mcbOther");
@@ -136,13 +134,13 @@ TEST_F(PickerTest, RootMapIsTakenOffAndTextWritesOnlyChanges)
     EXPECT_EQ(mcb->RootMap(), root);
     mcb->SetNewMap(root + "sub");
     EXPECT_EQ(mcb->Text(), "sub/");
-    EXPECT_EQ(mcb->TextColor(), kGreen);
+    EXPECT_EQ(mcb->TextColor(), clGreen);
     QSignalSpy chosen(mcb, &TMapCombobox::OnNewMapSelect);
     mcb->SetText("sub");
     EXPECT_EQ(chosen.count(), 0);
     mcb->SetText("other");
     EXPECT_EQ(chosen.count(), 1);
-    EXPECT_EQ(mcb->TextColor(), kRed);
+    EXPECT_EQ(mcb->TextColor(), clRed);
 }
 
 TEST_F(PickerTest, FolderPickersWithTheSameGlobalNameFollowEachOther)
@@ -179,11 +177,11 @@ TEST_F(PickerTest, FileHistoryKeepsTenAndColoursByExistence)
     EXPECT_EQ(Key("frmDownloader", "fcb_fcbToolExe0"), "/f/10.log");
     EXPECT_EQ(chosen.count(), 11);
     EXPECT_EQ(chosen.last().at(0).toString(), "/f/10.log");
-    EXPECT_EQ(fcb->TextColor(), kRed);
+    EXPECT_EQ(fcb->TextColor(), clRed);
 
     const QString log = File("mon.log");
     fcb->SetNewFilename(log);
-    EXPECT_EQ(fcb->TextColor(), kGreen);
+    EXPECT_EQ(fcb->TextColor(), clGreen);
     EXPECT_FALSE(TFileCombobox1::ValidFile(program.Dir() + "/*.log"));
     EXPECT_FALSE(TFileCombobox1::ValidFile(program.Dir()));
 
@@ -199,7 +197,7 @@ TEST_F(PickerTest, EmptyFileHistoryShowsTheFirstPatternRed)
     fcb->setFilter("Tool bestanden(*.exe)|ATPROGRAM.EXE");
     fcb->LoadCombobox();
     EXPECT_EQ(fcb->Text(), ProgramFolder() + "ATPROGRAM.EXE");
-    EXPECT_EQ(fcb->TextColor(), kRed);
+    EXPECT_EQ(fcb->TextColor(), clRed);
 
     const QString tools = Folder("tools");
     File("tools/ATPROGRAM.EXE");
@@ -208,7 +206,7 @@ TEST_F(PickerTest, EmptyFileHistoryShowsTheFirstPatternRed)
     withDefault->SetDefaultMap(tools + "whatever.exe");
     withDefault->LoadCombobox();
     EXPECT_EQ(withDefault->Text(), tools + "ATPROGRAM.EXE");
-    EXPECT_EQ(withDefault->TextColor(), kGreen);
+    EXPECT_EQ(withDefault->TextColor(), clGreen);
 }
 
 TEST_F(PickerTest, ANewFileFromTheDialogIsRefused)
