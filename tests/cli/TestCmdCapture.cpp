@@ -30,11 +30,19 @@ protected:
         return bytes;
     }
 
+    // Waits until the capture holds the device at p (its lock), so that its open cannot purge
+    // what the device sends next.
+    static bool WaitUntilHeld(const TPty& p)
+    {
+        return WaitUntil([&] { return TTtyPort::Probe(p.Path()) == TTtyPort::kInUse; }, 5000);
+    }
+
     // Runs the capture while the device sends data in small pieces.
     CliRun CaptureWhileSending(const QStringList& args, const QByteArray& data)
     {
         std::thread device([&] {
-            QThread::msleep(50);
+            if (!WaitUntilHeld(pty))
+                return;
             for (qsizetype at = 0; at < data.size(); at += 1024) {
                 pty.Send(data.mid(at, 1024));
                 QThread::msleep(2);
@@ -90,7 +98,8 @@ TEST_F(CmdCapture, OpensAPortOfThePortFolderByName)
 TEST_F(CmdCapture, StopsWhenTheDeviceGoesAway)
 {
     std::thread device([&] {
-        QThread::msleep(100);
+        if (!WaitUntilHeld(pty))
+            return;
         pty.Send("bye");
         QThread::msleep(20);
         pty.CloseMaster();
@@ -108,6 +117,7 @@ TEST_F(CmdCapture, StopsWhenTheDeviceGoesAway)
 }
 
 // With --reconnect the capture waits for the same device and goes on once it is back at its port.
+// The capture runs long enough for a slow (sanitized, loaded) reopen to be over well before its end.
 TEST_F(CmdCapture, ReconnectWaitsForTheSameDevice)
 {
     const QString portDir = program.Path(QStringLiteral("ports"));
@@ -118,10 +128,8 @@ TEST_F(CmdCapture, ReconnectWaitsForTheSameDevice)
     TPty again;
     std::atomic<bool> sentAgain{false};
     std::thread device([&] {
-        // Sends once the capture holds the port (its lock), so that its open cannot purge the bytes.
         auto sendWhenHeld = [](const TPty& p, const QByteArray& bytes) {
-            return WaitUntil([&] { return TTtyPort::Probe(p.Path()) == TTtyPort::kInUse; }, 5000) &&
-                   p.Send(bytes);
+            return WaitUntilHeld(p) && p.Send(bytes);
         };
         if (!sendWhenHeld(pty, "one"))
             return;
@@ -133,7 +141,7 @@ TEST_F(CmdCapture, ReconnectWaitsForTheSameDevice)
             sentAgain = sendWhenHeld(again, "two");
     });
     const CliRun run = RunCliOn({QStringLiteral("capture"), QStringLiteral("Com12"), QStringLiteral("--baud"),
-                                 QStringLiteral("9600"), QStringLiteral("--seconds"), QStringLiteral("2"),
+                                 QStringLiteral("9600"), QStringLiteral("--seconds"), QStringLiteral("5"),
                                  QStringLiteral("--out"), out, QStringLiteral("--reconnect")});
     device.join();
     ASSERT_TRUE(sentAgain);
