@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -14,9 +15,22 @@ std::atomic<Clock*> g_clock{nullptr};
 
 } // namespace
 
+// The C library looks at the zone file each time it is asked for the local offset, and a local-time
+// value asks again for each date, time or text taken from it. So the offset is asked once per
+// second of time (per thread; zone changes fall on whole seconds) and the local time is given with
+// that offset: the same instant, date and time, at a fraction of the cost.
 QDateTime Clock::currentDateTime()
 {
-    return instance().currentDateTimeUtcImpl().toLocalTime();
+    const QDateTime utc = instance().currentDateTimeUtcImpl();
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local int cachedOffset = 0;
+    const qint64 ms = utc.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedOffset = utc.toLocalTime().offsetFromUtc();
+        cachedSecond = second;
+    }
+    return utc.toOffsetFromUtc(cachedOffset);
 }
 
 QDateTime Clock::currentDateTimeUtc()
