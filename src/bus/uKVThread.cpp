@@ -200,7 +200,7 @@ void TKVThread::Turn()
                 ExecMsg(mr);
             Process(Pause);
         }
-        SleepMs(Pause ? 20 : 1);
+        SleepMs(Pause ? PauseMs() : 1);
     } else {
         SleepMs(100);
     }

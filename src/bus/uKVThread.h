@@ -28,6 +28,7 @@ class TKVThread
 {
 public:
     static constexpr qint64 kHandshakeLimitMs = 15000;
+    static constexpr int kPauseMs = 20;
 
     virtual ~TKVThread();
     TKVThread(const TKVThread&) = delete;
@@ -80,6 +81,9 @@ protected:
     virtual void ThreadInit() {}
     virtual void ThreadDone() {}
     virtual void Process(bool& Pause) = 0;
+    // How long an active worker rests after a turn that left Pause set: the 20 ms cadence, or
+    // longer for a worker that is woken (WakeUp) for everything it has to do in its present state.
+    virtual int PauseMs() const { return kPauseMs; }
     virtual void ActiveChanged(bool /*Value*/) {}
     virtual void ExecMsg(const TKVMessageRec& /*mr*/) {}
 

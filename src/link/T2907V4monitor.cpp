@@ -74,11 +74,14 @@ bool T2907V4monitor::TakeTextByte(uint8_t& b)
 
 bool T2907V4monitor::TakeHandedBack(uint8_t& b)
 {
+    if (!fHasTextBack.load(std::memory_order_acquire))
+        return false;
     std::lock_guard guard(fStateLock);
     if (fTextBack.isEmpty())
         return false;
     b = static_cast<uint8_t>(fTextBack.front());
     fTextBack.remove(0, 1);
+    fHasTextBack.store(!fTextBack.isEmpty(), std::memory_order_release);
     return true;
 }
 
@@ -237,6 +240,14 @@ void T2907V4monitor::StartDownload(const QString& fn, uint64_t linkStarts)
     });
 }
 
+int T2907V4monitor::PauseMs() const
+{
+    if (ComActive() || fIdleDue >= 0)
+        return kPauseMs;
+    std::lock_guard guard(fStateLock);
+    return fDL.DLReq || fDL.fDLReq ? kPauseMs : kTextRestMs;
+}
+
 void T2907V4monitor::ActiveChanged(bool Value)
 {
     if (Value)
@@ -288,6 +299,8 @@ void T2907V4monitor::StartLink()
     });
     SendFrame(kCmdConnectAck, ConnectAckData());
     SetHWID(QString());
+    // From now on this thread reads the port; the device's first frame may be there already.
+    WakeUp();
 }
 
 void T2907V4monitor::LinkFrameBad()
@@ -299,6 +312,7 @@ void T2907V4monitor::LinkTextAgain(uint8_t b)
 {
     std::lock_guard guard(fStateLock);
     fTextBack.append(static_cast<char>(b));
+    fHasTextBack.store(true, std::memory_order_release);
 }
 
 void T2907V4monitor::RxFrame(const QByteArray& P)

@@ -27,7 +27,8 @@ class TComport;
 //
 // Speed: while the link is in framed mode the thread is woken as soon as bytes arrive and turns
 // again at once while frames flow, so a download runs near the line's speed; otherwise it keeps
-// the 20 ms cadence of its base.
+// the 20 ms cadence of its base. In text mode with nothing to do it rests for kTextRestMs: what
+// it must act on then (a download request, the banner) wakes it.
 //
 // Downloads: the outcome of the last requested download (status, progress, the device's Error
 // answers, the file's malformed lines, why it failed) is told by downloadChanged at each change,
@@ -50,6 +51,8 @@ public:
     static constexpr char kModuleId = 'B';
     // Each frame from the device that asks for nothing else is answered with Idle after this.
     static constexpr qint64 kIdleDelayMs = 250;
+    // The rest between turns in text mode while no download waits.
+    static constexpr int kTextRestMs = 1000;
 
     // The link key is the credentials' DeviceLinkKey; raises KvError when that is not a key.
     explicit T2907V4monitor(TComport* aCom);
@@ -80,6 +83,7 @@ signals:
 
 protected:
     void Process(bool& Pause) override;
+    int PauseMs() const override;
     void ActiveChanged(bool Value) override;
     void ThreadDone() override;
 
@@ -120,4 +124,7 @@ private:
     QString FHWID;
     int64_t FDevEUI = 0;
     QByteArray fTextBack; // handed back to the text side, oldest first
+    // Whether fTextBack holds bytes; set and cleared under fStateLock, read without it, so the
+    // text side takes the lock only when there is something to take.
+    std::atomic<bool> fHasTextBack{false};
 };
