@@ -7,6 +7,9 @@
 //   technologies read them), the lines of the Events pane ("edLog") and every line about a
 //   receive overflow that the Events pane showed meanwhile (watched as the pane's text changes,
 //   since the pane keeps only its last lines), written to $KV_PROBE_OUT followed by "end".
+// - with $KV_PROBE_PAINTS set, how often each widget was painted and how many pixels those paints
+//   covered, in the dump as "paints <class>/<objectName> <count> <pixels>" (this watch costs time
+//   itself, so the CPU figures of such a run are not the tool's).
 // The event filter that waits for the first paint removes itself then, so the probe costs
 // nothing while the tool runs.
 
@@ -15,6 +18,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QMap>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -83,9 +88,40 @@ void WatchEvents(QPlainTextEdit* events)
     });
 }
 
+struct TPaints
+{
+    qint64 count = 0;
+    qint64 pixels = 0;
+};
+QMap<QByteArray, TPaints> g_paints; // by "<class>/<objectName>" of the painted widget
+
+class TPaintCount : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QWidget* w = static_cast<QWidget*>(watched);
+            const QWidget* named = w;
+            while ((named->objectName().isEmpty() || named->objectName().startsWith(QLatin1String("qt_"))) &&
+                   named->parentWidget())
+                named = named->parentWidget();
+            TPaints& p =
+                g_paints[QByteArray(w->metaObject()->className()) + '/' + named->objectName().toUtf8()];
+            ++p.count;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                p.pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
 void Dump()
 {
     QByteArray out = g_paint;
+    for (auto it = g_paints.cbegin(); it != g_paints.cend(); ++it)
+        out += "paints " + it.key() + ' ' + QByteArray::number(it->count) + ' ' +
+               QByteArray::number(it->pixels) + '\n';
     if (QWidget* list = Named(QStringLiteral("KVListBox1"))) {
         if (auto* view = list->findChild<QTableView*>()) {
             const QAbstractItemModel* m = view->model();
@@ -159,6 +195,8 @@ void Install()
     if (OutPath().isEmpty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
         return;
     qApp->installEventFilter(new TFirstPaint);
+    if (!qEnvironmentVariableIsEmpty("KV_PROBE_PAINTS"))
+        qApp->installEventFilter(new TPaintCount);
     if (auto* events = qobject_cast<QPlainTextEdit*>(Named(QStringLiteral("edLog"))))
         WatchEvents(events);
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, qApp);
