@@ -2,7 +2,9 @@
 
 #include "widgets/ColorRef.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 
 namespace {
@@ -68,15 +70,38 @@ void PaintLine(QPainter& painter, const TPlotShape& s)
     painter.drawLine(s.left, s.top, s.right, s.bottom);
 }
 
+// A plot's texts (its legend) repeat from one redraw to the next: each is laid out once per font
+// and then drawn without being shaped again. The window thread paints; a cache per thread keeps
+// any other painter apart.
+const QStaticText& LaidOutText(const QFont& font, const QString& text)
+{
+    constexpr qsizetype kMaxTexts = 256;
+    thread_local QString cachedFont;
+    thread_local QHash<QString, QStaticText> cache;
+    const QString fontKey = font.key();
+    if (fontKey != cachedFont || cache.size() >= kMaxTexts) {
+        cache.clear();
+        cachedFont = fontKey;
+    }
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        it = cache.insert(text, laidOut);
+    }
+    return *it;
+}
+
+// The text on its brush colour, the box as wide as the text and as high as the font's line.
 void PaintText(QPainter& painter, const TPlotShape& s)
 {
+    const QStaticText& text = LaidOutText(painter.font(), s.text);
+    const QFontMetrics metrics = painter.fontMetrics();
+    painter.fillRect(QRectF(s.left, s.top, text.size().width(), metrics.ascent() + metrics.descent()),
+                     ColorRefToQColor(s.brush));
     painter.setPen(ColorRefToQColor(s.font));
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(ColorRefToQColor(s.brush));
-    const QRect box(s.left, s.top, painter.fontMetrics().horizontalAdvance(s.text) + 1,
-                    painter.fontMetrics().height());
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, s.text);
-    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawStaticText(s.left, s.top, text);
 }
 
 } // namespace
