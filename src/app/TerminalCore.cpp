@@ -65,11 +65,12 @@ std::optional<TListCell> TTerminalCore::KVListBox1DrawField(int dataIndex, int c
 void TTerminalCore::btnDbgClrClick()
 {
     m_values.Clear();
-    ListChanged();
+    ListChanged(-1);
 }
 
-void TTerminalCore::ListChanged()
+void TTerminalCore::ListChanged(int dataIndex)
 {
+    emit valueChanged(dataIndex);
     emit listChanged(m_values.Count());
 }
 
@@ -80,8 +81,8 @@ void TTerminalCore::ChannelChar(int pane, uint8_t ch)
 
 void TTerminalCore::EntryAccepted(const QString& name, const QString& value)
 {
+    const int index = m_values.SetValue(name, value, Clock::currentDateTime());
     try {
-        m_values.SetValue(name, value, Clock::currentDateTime());
         if (name == kHwidName)
             SendKeysForHWID(value);
     } catch (const KvError& e) {
@@ -89,13 +90,12 @@ void TTerminalCore::EntryAccepted(const QString& name, const QString& value)
     } catch (const std::exception& e) {
         AddEvent(QStringLiteral(" Error: ") + QString::fromLocal8Bit(e.what()), clRed);
     }
-    ListChanged();
+    ListChanged(index);
 }
 
 void TTerminalCore::EntryRejected(int32_t errCount)
 {
-    m_values.SetValue(kCSErr, QString::number(errCount), Clock::currentDateTime());
-    ListChanged();
+    ListChanged(m_values.SetValue(kCSErr, QString::number(errCount), Clock::currentDateTime()));
 }
 
 void TTerminalCore::SendKeysForHWID(const QString& HWID)

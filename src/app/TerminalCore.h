@@ -93,6 +93,9 @@ public:
 signals:
     // After every stored or rejected entry and after Clear, with the number of entries.
     void listChanged(int count);
+    // Before listChanged: the data index of the entry stored, or -1 when every entry changed
+    // (Clear).
+    void valueChanged(int dataIndex);
     // A plot was drawn again (new blob or new size).
     void plotDrawn(TPlotKind kind, const TPlotDrawing& drawing);
     void timeOnChanged();
@@ -103,7 +106,7 @@ private:
     void EntryRejected(int32_t errCount) override;
     void BlobAccepted(uint8_t type, uint16_t size, const QByteArray& data) override;
 
-    void ListChanged();
+    void ListChanged(int dataIndex);
     void Write(const QByteArray& bytes);
     struct TPlotSize
     {

@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -531,6 +532,12 @@ void TForm22::BindList()
         if (const std::optional<TListCell> cell = core.KVListBox1DrawField(aDataInx, aColumn))
             draw(cell->text, cell->align, cell->textColor, cell->background);
     });
+    connect(&core, &TTerminalCore::valueChanged, this, [this](int dataIndex) {
+        if (dataIndex < 0)
+            m_allItemsChanged = true;
+        else
+            m_changedItems.insert(dataIndex);
+    });
     connect(&core, &TTerminalCore::listChanged, this, [this](int count) {
         m_listCount = count;
         m_listChanged = true;
@@ -546,10 +553,15 @@ void TForm22::FlushList()
     if (!m_listChanged)
         return;
     m_listChanged = false;
-    if (m_list->Count() == m_listCount)
+    // Only the rows of entries that changed since the last tick are painted again.
+    const QSet<int> changed = std::exchange(m_changedItems, {});
+    const bool all = std::exchange(m_allItemsChanged, false);
+    if (m_list->Count() != m_listCount)
+        m_list->SetCount(m_listCount);
+    else if (all)
         m_list->Invalidate();
     else
-        m_list->SetCount(m_listCount);
+        m_list->InvalidateItems(changed);
 }
 
 void TForm22::BindPlots()

@@ -3,6 +3,7 @@
 #include "framework/gui/KVForm.h"
 
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <memory>
 
@@ -118,4 +119,6 @@ private:
 
     int m_listCount = 0;
     bool m_listChanged = false;
+    QSet<int> m_changedItems;       // data indices of entries changed since the last tick
+    bool m_allItemsChanged = false; // the list was cleared since the last tick
 };

@@ -299,8 +299,21 @@ void TKVListBox::HeaderClicked(int section)
 void TKVListBox::Invalidate()
 {
     m_rowCache.clear();
-    m_hc->viewport()->update();
     m_lb->viewport()->update();
+}
+
+void TKVListBox::InvalidateItems(const QSet<int>& dataIndices)
+{
+    if (dataIndices.isEmpty())
+        return;
+    m_rowCache.clear();
+    QWidget* viewport = m_lb->viewport();
+    const int first = std::max(m_lb->rowAt(0), 0);
+    const int below = m_lb->rowAt(viewport->height() - 1);
+    const int last = std::min(below < 0 ? m_count - 1 : below, int(m_lbInxArr.size()) - 1);
+    for (int row = first; row <= last; ++row)
+        if (dataIndices.contains(m_lbInxArr[row]))
+            viewport->update(0, m_lb->rowViewportPosition(row), viewport->width(), m_lb->rowHeight(row));
 }
 
 // --- Painting support

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -76,8 +77,11 @@ public:
     int SortCol() const { return m_sortCol; }
     TSortDir SortDir() const { return m_sortDir; }
 
-    // Repaints header and rows (texts changed, Count did not); does not rebuild the row index.
+    // Repaints the rows (texts changed, Count did not); does not rebuild the row index. The
+    // header repaints itself when its captions, sort or filters change.
     void Invalidate();
+    // Repaints the rows shown for these data indices only (their texts changed).
+    void InvalidateItems(const QSet<int>& dataIndices);
 
     // The texts of column Inx for every row shown, in row order, one per row (asked with aInx -1).
     void GetColumnText(int Inx, QStringList& sl);

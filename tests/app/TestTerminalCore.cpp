@@ -47,6 +47,8 @@ protected:
         core.Pane(0).text.SetClientHeight(1000);
         core.Pane(1).text.SetClientHeight(1000);
         QObject::connect(&core, &TTerminalCore::listChanged, [this](int count) { listCounts.append(count); });
+        QObject::connect(&core, &TTerminalCore::valueChanged,
+                         [this](int index) { changedEntries.append(index); });
         busHandle = NewMsgBuffer(QString());
     }
     ~TerminalCoreTest() override { FreeMsgBuffer(busHandle); }
@@ -79,6 +81,7 @@ protected:
     MockClock clock;
     TTerminalCore core;
     QList<int> listCounts;
+    QList<int> changedEntries; // data index of each change, -1 for all
     int32_t busHandle = 0;
 };
 
@@ -106,6 +109,7 @@ TEST_F(TerminalCoreTest, EntriesAndChecksumErrorsInTheValueList)
     Feed("~|=5|93|~|cfg=a=b|8E|");
     EXPECT_EQ(Listed(), QStringList({"CSErr=3 age 0", "=5 age 0", "cfg=a=b age 0"}));
     EXPECT_EQ(listCounts, QList<int>({1, 1, 2, 2, 0, 1, 2, 3}));
+    EXPECT_EQ(changedEntries, QList<int>({0, 0, 1, 1, -1, 0, 1, 2}));
     EXPECT_FALSE(core.KVListBox1DrawField(3, 0));
 }
 

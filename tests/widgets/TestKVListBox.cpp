@@ -335,6 +335,36 @@ TEST_F(KVListBoxTest, OnlyPaintedRowsAreAskedFor)
     EXPECT_LE(owner.asked.size(), (visible + 1) * 3);
 }
 
+// Entries whose texts changed repaint their own rows only; one out of the list repaints nothing.
+TEST_F(KVListBoxTest, InvalidateItemsRepaintsTheirRowsOnly)
+{
+    window.show();
+    list->SetCount(int(kItems.size()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const int changed = Rows().at(2);
+    const auto askedFor = [this] {
+        QSet<int> data;
+        for (const TListOwner::Ask& a : owner.asked)
+            data.insert(a.aDataInx);
+        return data;
+    };
+
+    owner.asked.clear();
+    list->InvalidateItems({changed});
+    QApplication::processEvents();
+    EXPECT_EQ(askedFor(), QSet<int>{changed});
+
+    owner.asked.clear();
+    list->InvalidateItems({int(kItems.size()) + 7});
+    QApplication::processEvents();
+    EXPECT_TRUE(owner.asked.isEmpty());
+
+    list->Invalidate(); // every row shown
+    QApplication::processEvents();
+    EXPECT_EQ(askedFor().size(), kItems.size());
+}
+
 TEST_F(KVListBoxTest, SelectedXFollowsTheSelectedRowOnce)
 {
     window.show();
