@@ -68,8 +68,20 @@ bool T2907V4monitor::TakeTextByte(uint8_t& b)
         return false;
     if (TakeHandedBack(b))
         return true;
-    // Inactive, the link looks for nothing: every byte is text.
-    return Com->Read(b) && (!Active() || fRx.TextByte(b));
+    // Bytes read while the thread was inactive come first: they are older than the port's.
+    if (fTextAt < fTextRead) {
+        b = static_cast<uint8_t>(fTextBlock[fTextAt++]);
+        return true;
+    }
+    if (Active())
+        return Com->Read(b) && fRx.TextByte(b);
+    // Inactive, the link looks for nothing: every byte is text, and the port is read in blocks.
+    fTextAt = 0;
+    fTextRead = std::max<qint64>(Com->ReadBlock(fTextBlock.data(), qint64(fTextBlock.size())), 0);
+    if (fTextRead == 0)
+        return false;
+    b = static_cast<uint8_t>(fTextBlock[fTextAt++]);
+    return true;
 }
 
 bool T2907V4monitor::TakeHandedBack(uint8_t& b)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -127,4 +128,10 @@ private:
     // Whether fTextBack holds bytes; set and cleared under fStateLock, read without it, so the
     // text side takes the lock only when there is something to take.
     std::atomic<bool> fHasTextBack{false};
+
+    // The text side's own (TakeTextByte's caller only): a block read from the port while the
+    // thread was inactive, and how far it has been taken.
+    std::array<char, 1024> fTextBlock{};
+    qint64 fTextRead = 0;
+    qint64 fTextAt = 0;
 };
