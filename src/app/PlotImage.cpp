@@ -15,7 +15,8 @@ void TPlotImage::SetDrawing(const TPlotDrawing& drawing)
     m_drawing = drawing;
     m_painted = false;
     ++m_redraws;
-    update();
+    // Children are opaque overlays (a button on its mat): only what they leave free is redrawn.
+    update(QRegion(rect()).subtracted(childrenRegion()));
     emit redrawn();
 }
 

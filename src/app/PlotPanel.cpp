@@ -1,7 +1,10 @@
 #include "app/PlotPanel.h"
 
 #include "app/PlotImage.h"
+#include "framework/Colors.h"
+#include "widgets/ColorRef.h"
 
+#include <QPalette>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -21,7 +24,15 @@ TPlotPanel::TPlotPanel(const QString& name, const QString& imageName, const QStr
     m_image = new TPlotImage(this);
     m_image->setObjectName(imageName);
     if (!scaleButtonName.isEmpty()) {
-        auto* button = new QToolButton(m_image);
+        // The button stands on an opaque mat in the plot's background colour, so a redraw of
+        // the plot (several a second) leaves the button alone instead of painting it again.
+        m_scaleMat = new QWidget(m_image);
+        m_scaleMat->setAutoFillBackground(true);
+        QPalette mat = m_scaleMat->palette();
+        mat.setColor(QPalette::Window, ColorRefToQColor(clDataBackground));
+        m_scaleMat->setPalette(mat);
+        m_scaleMat->setFixedSize(kScaleButtonSize, kScaleButtonSize);
+        auto* button = new QToolButton(m_scaleMat);
         button->setObjectName(scaleButtonName);
         button->setText(QStringLiteral("A"));
         button->setToolTip(QStringLiteral("Auto scale"));
@@ -35,7 +46,7 @@ void TPlotPanel::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     const QRect client = contentsRect();
     m_image->setGeometry(client);
-    if (m_scale)
-        m_scale->move(client.width() - kScaleButtonSize - 1, 1);
+    if (m_scaleMat)
+        m_scaleMat->move(client.width() - kScaleButtonSize - 1, 1);
     emit resized(client.width(), client.height());
 }

@@ -28,5 +28,6 @@ protected:
 
 private:
     TPlotImage* m_image = nullptr;
+    QWidget* m_scaleMat = nullptr; // the button's opaque ground, a child of the image
     QAbstractButton* m_scale = nullptr;
 };
