@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -212,6 +213,10 @@ void TKVForm::SetColors()
 void TKVForm::SetOnMaint50(TNotifyEvent handler)
 {
     m_onMaint50.push_back(std::move(handler));
+    // The 50 ms timer runs once some window has a handler for it (see StartMaintenance).
+    for (TKVForm* form : Forms())
+        if (form->m_tmr50 && !form->m_tmr50->isActive())
+            form->m_tmr50->start();
 }
 
 void TKVForm::SetOnMaint1000(TNotifyEvent handler)
@@ -320,7 +325,10 @@ void TKVForm::StartMaintenance()
     m_tmr50 = new QTimer(this);
     m_tmr50->setInterval(50);
     connect(m_tmr50, &QTimer::timeout, this, [runAll] { runAll(&TKVForm::m_onMaint50); });
-    m_tmr50->start();
+    // Twenty turns a second for no handler would only keep an idle program awake.
+    const auto& forms = Forms();
+    if (std::any_of(forms.begin(), forms.end(), [](const TKVForm* f) { return !f->m_onMaint50.empty(); }))
+        m_tmr50->start();
     m_tmr1000 = new QTimer(this);
     m_tmr1000->setInterval(1000);
     connect(m_tmr1000, &QTimer::timeout, this, [runAll] { runAll(&TKVForm::m_onMaint1000); });

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -279,6 +280,25 @@ TEST_F(FormTest, MaintenanceTimersAndIdleRunTheHandlersInOrder)
     ASSERT_TRUE(WaitUntil([&] { return calls.size() >= 6; }, 5000));
     EXPECT_EQ(calls.mid(0, 6),
               QStringList({"main50a", "main50b", "other50", "main50a", "main50b", "other50"}));
+}
+
+// No handler, no 50 ms turns: an idle program sleeps. A handler registered later starts them.
+TEST_F(FormTest, FiftyMillisecondTurnsRunOnlyForHandlers)
+{
+    auto* main = Make<TKVForm>(QStringLiteral("Form22"));
+    main->show();
+    const auto timerRunning = [main](int interval) {
+        const QList<QTimer*> timers = main->findChildren<QTimer*>();
+        return std::any_of(timers.begin(), timers.end(), [interval](const QTimer* t) {
+            return t->interval() == interval && t->isActive();
+        });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return timerRunning(1000); }, 5000)); // maintenance has started
+    EXPECT_FALSE(timerRunning(50));
+    int calls = 0;
+    main->SetOnMaint50([&] { ++calls; });
+    EXPECT_TRUE(timerRunning(50));
+    EXPECT_TRUE(WaitUntil([&] { return calls >= 2; }, 5000));
 }
 
 TEST_F(FormTest, KeysAndLeftAndRightClicksAreCountedOnceEachUpTo255)
