@@ -5,7 +5,7 @@
 #include "support/TempProgram.h"
 #include "support/Wait.h"
 
-#include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -225,15 +225,18 @@ TEST_F(WorkerThread, OnlyRecordsOfItsModuleReachExecMsg)
     EXPECT_FALSE(worker->execMsgs.contains(QStringLiteral("for the windows")));
 }
 
-// Each turn pauses 20 ms unless woken; woken every turn, the worker runs far more often.
+// Each turn pauses 20 ms unless woken. Woken every turn, the worker takes 40 turns in less time
+// than 40 pauses would last, however slow the machine otherwise is.
 TEST_F(WorkerThread, WakeUpCutsThePauseShort)
 {
+    constexpr int kTurns = 40;
     worker = Start();
     worker->wakeSelf = true;
+    QElapsedTimer elapsed;
+    elapsed.start();
     worker->SetActive(true);
-    const int before = worker->processCalls;
-    QThread::msleep(200);
-    EXPECT_GT(worker->processCalls - before, 30);
+    ASSERT_TRUE(WaitUntil([&] { return worker->processCalls >= kTurns; }, 10000));
+    EXPECT_LT(elapsed.elapsed(), kTurns * TKVThread::kPauseMs);
     worker->SetActive(false);
 }
 
