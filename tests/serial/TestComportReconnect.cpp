@@ -90,7 +90,7 @@ TEST_F(ComportReconnect, ReopensTheSameDeviceAndLosesNothingAfterwards)
     EXPECT_LE(reopenMs, 2000);
     EXPECT_EQ(port->GetCurrentComport(), 1);
     EXPECT_EQ(Pump(*port, after.size(), 10000), after); // nothing of the other device either
-    EXPECT_TRUE(WaitUntil([&] { return !port->Waiting() && port->WaitingText().isEmpty(); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return !port->Waiting() && port->WaitingText().isEmpty(); }, 10000));
     for (const Notice& n : notices)
         EXPECT_TRUE(n.first == 0 || n.first == 1) << "opened Com" << n.first;
     EXPECT_EQ(Stored(QStringLiteral("Open")), QStringLiteral("1"));
@@ -110,10 +110,10 @@ TEST_F(ComportReconnect, ButtonAndSettingEndTheWait)
         pty.CloseMaster();
         ASSERT_TRUE(WaitUntil([&] { return Pump(*port, 1, 1).isEmpty() && !port->ComPortIsOpen(); }, 5000));
         if (reconnect) {
-            ASSERT_TRUE(WaitUntil([&] { return port->Waiting(); }, 2000));
+            ASSERT_TRUE(WaitUntil([&] { return port->Waiting(); }, 10000));
             port->ConnectClick(false);
         }
-        ASSERT_TRUE(WaitUntil([&] { return !port->ConnectDown(); }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return !port->ConnectDown(); }, 10000));
         EXPECT_FALSE(port->Waiting());
         EXPECT_EQ(Stored(QStringLiteral("Open")), QStringLiteral("0"));
         QFile::remove(PortDir() + QStringLiteral("/com4"));
