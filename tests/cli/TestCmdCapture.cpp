@@ -1,7 +1,6 @@
 #include "CliRunner.h"
 #include "bus/uKVMessages.h"
 #include "framework/AppIni.h"
-#include "serial/TtyPort.h"
 #include "support/DeviceHolder.h"
 #include "support/Pty.h"
 #include "support/TempProgram.h"
@@ -30,11 +29,32 @@ protected:
         return bytes;
     }
 
-    // Waits until the capture holds the device at p (its lock), so that its open cannot purge
-    // what the device sends next.
+    // Descriptors of this process open on the device end of p; the test keeps one itself.
+    static int OpenCount(const TPty& p)
+    {
+        int count = 0;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds.filePath(fd)) == p.Path())
+                ++count;
+        return count;
+    }
+
+    // Waits until the capture has opened the device at p and kept it open for a moment, so that
+    // what the device sends next comes after the open and its purge of old input. (A probe, as
+    // the reconnect watcher makes, opens the device for an instant only; probing here would also
+    // take the lock the capture's open needs.)
     static bool WaitUntilHeld(const TPty& p)
     {
-        return WaitUntil([&] { return TTtyPort::Probe(p.Path()) == TTtyPort::kInUse; }, 5000);
+        const auto opened = [&p] { return OpenCount(p) >= 2; };
+        return WaitUntil(
+            [&] {
+                if (!opened())
+                    return false;
+                QThread::msleep(100);
+                return opened();
+            },
+            5000);
     }
 
     // Runs the capture while the device sends data in small pieces.
