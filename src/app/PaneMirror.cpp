@@ -44,6 +44,7 @@ void TPaneMirror::Sync()
     if (m_core.Revision() == m_revision)
         return;
     m_revision = m_core.Revision();
+    const TMemoPaneEdit edit(m_view);
     const QList<TPaneLine>& lines = m_core.Lines();
     if (m_shown.isEmpty()) {
         ShowFrom(0);

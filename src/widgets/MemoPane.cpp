@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 TMemoPane::TMemoPane(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -68,6 +70,7 @@ void TMemoPane::RemoveAll()
     c.select(QTextCursor::Document);
     c.removeSelectedText();
     m_empty = true;
+    m_edit.rewritten = true;
 }
 
 void TMemoPane::CutTo(int keep)
@@ -85,6 +88,62 @@ void TMemoPane::CutTo(int keep)
     c.setPosition(0);
     c.setPosition(document()->findBlockByNumber(count - keep).position(), QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    m_edit.removedTop += count - keep;
+}
+
+qreal TMemoPane::BlockTop(int n) const
+{
+    return blockBoundingGeometry(document()->findBlockByNumber(n)).translated(contentOffset()).top();
+}
+
+void TMemoPane::BeginEdit()
+{
+    if (m_edit.depth++ > 0)
+        return;
+    QWidget* view = viewport();
+    m_edit.scroll = view->isVisible() && view->updatesEnabled() && !hasFocus() &&
+                    !textCursor().hasSelection() && !m_empty && lineWrapMode() == QPlainTextEdit::NoWrap;
+    if (!m_edit.scroll)
+        return;
+    m_edit.anchor = document()->blockCount() - 1;
+    m_edit.anchorTop = BlockTop(m_edit.anchor);
+    m_edit.removedTop = 0;
+    m_edit.rewritten = false;
+    m_edit.horizontal = horizontalScrollBar()->value();
+    view->setAttribute(Qt::WA_UpdatesDisabled, true);
+}
+
+void TMemoPane::EndEdit()
+{
+    if (m_edit.depth == 0 || --m_edit.depth > 0 || !m_edit.scroll)
+        return;
+    m_edit.scroll = false;
+    QWidget* view = viewport();
+    view->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const int anchor = m_edit.anchor - m_edit.removedTop;
+    if (m_edit.rewritten || anchor < 0 || m_empty || horizontalScrollBar()->value() != m_edit.horizontal) {
+        view->update();
+        return;
+    }
+    // Every line that stayed moved as far as the old last line did.
+    const qreal anchorTop = BlockTop(anchor);
+    const int dy = qRound(anchorTop - m_edit.anchorTop);
+    if (dy != 0)
+        view->scroll(0, dy);
+    const int width = view->width();
+    const int height = view->height();
+    // What lies above the first line (the cut lines' pixels moved into the top margin) ...
+    const int firstTop = std::clamp(int(BlockTop(0)), 0, height);
+    if (firstTop > 0)
+        view->update(0, 0, width, firstTop);
+    // ... and the old last line (it may have grown) and the new lines. Below them lies what lay
+    // below the old last line, the background, unless the text moved down.
+    const QTextBlock last = document()->lastBlock();
+    const qreal lastBottom = BlockTop(last.blockNumber()) + blockBoundingRect(last).height();
+    const int from = std::clamp(int(std::floor(anchorTop)), 0, height);
+    const int to = dy > 0 ? height : std::clamp(int(std::ceil(lastBottom)), from, height);
+    if (from < to)
+        view->update(0, from, width, to - from);
 }
 
 void TMemoPane::AddMemoLine(const QString& text, uint32_t color, bool limit, bool refresh)

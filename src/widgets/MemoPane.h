@@ -48,11 +48,48 @@ public:
     // The pane's height for the line limit; by default the viewport's height.
     void SetLimitHeight(int pixels) { m_limitHeight = pixels; }
 
+    // Brackets one tick's edits (cuts at the top, a grown last line, appended lines). A pane
+    // that keeps a screenful scrolls at every new line; QPlainTextEdit would paint all of it
+    // again. Within the bracket the viewport takes no repaint requests; at its end the lines that
+    // stayed are moved on screen by a scroll of the pixels already there, and only the grown last
+    // line, the new lines and what the cut left uncovered are painted. A pane with the focus or a
+    // selection (a caret or highlight would move with the text) and a pane whose view moved
+    // sideways or was rewritten are painted whole, as before.
+    void BeginEdit();
+    void EndEdit();
+
 private:
     void AppendLine(const QString& text, uint32_t color);
     void CutTo(int keep);
     void RemoveAll();
+    // Top of block number n in viewport pixels.
+    qreal BlockTop(int n) const;
 
     int m_limitHeight = -1;
     bool m_empty = true;
+
+    // The open edit bracket (BeginEdit .. EndEdit).
+    struct TEdit
+    {
+        int depth = 0;
+        bool scroll = false;    // the lines that stay are scrolled, not painted again
+        int anchor = -1;        // number of the last block before the edit
+        qreal anchorTop = 0;    // its top in viewport pixels before the edit
+        int removedTop = 0;     // blocks cut at the top since
+        bool rewritten = false; // the whole text was removed since
+        int horizontal = 0;     // horizontal scroll bar value before the edit
+    } m_edit;
+};
+
+// BeginEdit on construction, EndEdit on destruction, also when an edit raises.
+class TMemoPaneEdit
+{
+public:
+    explicit TMemoPaneEdit(TMemoPane& pane) : m_pane(pane) { m_pane.BeginEdit(); }
+    ~TMemoPaneEdit() { m_pane.EndEdit(); }
+    TMemoPaneEdit(const TMemoPaneEdit&) = delete;
+    TMemoPaneEdit& operator=(const TMemoPaneEdit&) = delete;
+
+private:
+    TMemoPane& m_pane;
 };

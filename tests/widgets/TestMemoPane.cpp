@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -151,3 +155,71 @@ TEST_F(MemoPaneTest, DebugModeCopiesLinesToTheTextLog)
 }
 
 } // namespace
+
+// A tick's edits within one bracket: lines cut at the top, the last line grown, new lines
+// appended. On screen (the window's backing store) the pane shows the same pixels as the pane
+// painted afresh, while it fills and while it scrolls, though only a small part of it was
+// painted again.
+TEST_F(MemoPaneTest, ScrolledEditsShowWhatAFullPaintShows)
+{
+    QWidget window;
+    window.resize(320, 240);
+    auto* pane = new TMemoPane(&window);
+    pane->setGeometry(0, 0, 320, 200);
+    auto* entry = new QLineEdit(&window); // the focus is elsewhere, as while one watches a stream
+    entry->setGeometry(0, 210, 320, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    entry->setFocus();
+
+    struct TPaintedPixels : QObject
+    {
+        qint64 pixels = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                    pixels += qint64(r.width()) * r.height();
+            return false;
+        }
+    } painted;
+    pane->viewport()->installEventFilter(&painted);
+
+    int next = 0;
+    const auto tick = [&](int newLines, bool grow) {
+        const TMemoPaneEdit edit(*pane);
+        if (grow)
+            pane->AppendToLastLine(QStringLiteral(" and more"));
+        QList<TMemoLine> lines;
+        for (int i = 0; i < newLines; ++i, ++next)
+            lines.append({QStringLiteral("line %1 gjpqy|").arg(next), next % 2 ? clRed : clNavy});
+        pane->AddMemoLines(lines);
+    };
+    const auto shownAsPaintedAfresh = [&] {
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .copy(pane->geometry())
+                                 .convertToFormat(QImage::Format_RGB32);
+        return shown == pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    for (int t = 0; t < 30; ++t) { // the pane fills, then scrolls
+        tick(1 + t % 3, t % 2 == 1);
+        QApplication::processEvents();
+        if (t == 3) {
+            EXPECT_TRUE(shownAsPaintedAfresh()) << "while the pane fills";
+        }
+    }
+    ASSERT_EQ(pane->LineCount(), pane->LineLimit() - 1);
+
+    painted.pixels = 0;
+    constexpr int kTicks = 10;
+    for (int t = 0; t < kTicks; ++t) {
+        tick(1 + t % 2, t % 3 == 0);
+        QApplication::processEvents();
+    }
+    const QSize view = pane->viewport()->size();
+    EXPECT_LT(painted.pixels, kTicks * qint64(view.width()) * view.height() / 3);
+    EXPECT_TRUE(shownAsPaintedAfresh()) << "while it scrolls";
+}
