@@ -1,10 +1,9 @@
 #include "app/PlotPainter.h"
 
 #include "widgets/ColorRef.h"
+#include "widgets/LaidOutText.h"
 
-#include <QHash>
 #include <QPainter>
-#include <QStaticText>
 #include <algorithm>
 
 namespace {
@@ -68,29 +67,6 @@ void PaintLine(QPainter& painter, const TPlotShape& s)
         return; // the end point is not drawn, so nothing is
     SetPen(painter, s);
     painter.drawLine(s.left, s.top, s.right, s.bottom);
-}
-
-// A plot's texts (its legend) repeat from one redraw to the next: each is laid out once per font
-// and then drawn without being shaped again. The window thread paints; a cache per thread keeps
-// any other painter apart.
-const QStaticText& LaidOutText(const QFont& font, const QString& text)
-{
-    constexpr qsizetype kMaxTexts = 256;
-    thread_local QString cachedFont;
-    thread_local QHash<QString, QStaticText> cache;
-    const QString fontKey = font.key();
-    if (fontKey != cachedFont || cache.size() >= kMaxTexts) {
-        cache.clear();
-        cachedFont = fontKey;
-    }
-    auto it = cache.find(text);
-    if (it == cache.end()) {
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), font);
-        it = cache.insert(text, laidOut);
-    }
-    return *it;
 }
 
 // The text on its brush colour, the box as wide as the text and as high as the font's line.

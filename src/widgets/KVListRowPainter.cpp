@@ -1,11 +1,13 @@
 #include "widgets/KVListRowPainter.h"
 
 #include "widgets/ColorRef.h"
+#include "widgets/LaidOutText.h"
 #include "widgets/uKVListBox.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QtMath>
 
 TKVListRowPainter::TKVListRowPainter(TKVListBox* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
@@ -39,13 +41,14 @@ void TKVListRowPainter::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setClipRect(inner);
     painter->setFont(option.font);
     painter->setPen(cell.fc == kRowColor ? rowText : ColorRefToQColor(cell.fc));
-    const QFontMetrics fm(option.font);
+    // Rows are painted again every second (the ages): the texts are laid out once.
+    const QStaticText& text = LaidOutText(option.font, cell.text);
     if (cell.align == QLatin1Char('R')) {
         // Ends 7 pixels before the column's right end.
         const int right = r.left() + r.width() - 7;
-        painter->drawText(right - fm.horizontalAdvance(cell.text), r.top() + fm.ascent(), cell.text);
+        painter->drawStaticText(right - qCeil(text.size().width()), r.top(), text);
     } else {
-        painter->drawText(r.left() + 2, r.top() + fm.ascent(), cell.text);
+        painter->drawStaticText(r.left() + 2, r.top(), text);
     }
     painter->restore();
 }
