@@ -538,10 +538,6 @@ void TForm22::BindList()
         else
             m_changedItems.insert(dataIndex);
     });
-    connect(&core, &TTerminalCore::listChanged, this, [this](int count) {
-        m_listCount = count;
-        m_listChanged = true;
-    });
     connect(m_btnDbgClrA, &QPushButton::clicked, this, [this] {
         m_session.Terminal().btnDbgClrClick();
         FlushList();
@@ -550,14 +546,14 @@ void TForm22::BindList()
 
 void TForm22::FlushList()
 {
-    if (!m_listChanged)
+    if (m_changedItems.isEmpty() && !m_allItemsChanged)
         return;
-    m_listChanged = false;
     // Only the rows of entries that changed since the last tick are painted again.
     const QSet<int> changed = std::exchange(m_changedItems, {});
     const bool all = std::exchange(m_allItemsChanged, false);
-    if (m_list->Count() != m_listCount)
-        m_list->SetCount(m_listCount);
+    const int count = m_session.Terminal().Values().Count();
+    if (m_list->Count() != count)
+        m_list->SetCount(count);
     else if (all)
         m_list->Invalidate();
     else

@@ -117,8 +117,6 @@ private:
     TPlotPanel* m_panel19 = nullptr; // scope
     TPlotPanel* m_panel18 = nullptr; // FFT
 
-    int m_listCount = 0;
-    bool m_listChanged = false;
     QSet<int> m_changedItems;       // data indices of entries changed since the last tick
     bool m_allItemsChanged = false; // the list was cleared since the last tick
 };
