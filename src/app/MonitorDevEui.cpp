@@ -1,5 +1,6 @@
 #include "app/MonitorDevEui.h"
 
+#include "link/DevEUIPool.h"
 #include "link/T2907V4monitor.h"
 
 QString MonitorDevEui(const T2907V4monitor& monitor, const QString& hwid)
@@ -9,5 +10,5 @@ QString MonitorDevEui(const T2907V4monitor& monitor, const QString& hwid)
     const int64_t devEui = monitor.DevEUI();
     if (devEui == 0)
         return {};
-    return QStringLiteral("%1").arg(static_cast<quint64>(devEui), 16, 16, QLatin1Char('0')).toUpper();
+    return DevEUIText(static_cast<uint64_t>(devEui));
 }

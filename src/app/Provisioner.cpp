@@ -16,15 +16,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-QString DevEuiText(uint64_t devEui)
-{
-    return QStringLiteral("%1").arg(QString::number(devEui, 16).toUpper(), 16, QLatin1Char('0'));
-}
-
-} // namespace
-
 QString TUnitResult::Line() const
 {
     if (Passed)
@@ -234,7 +225,7 @@ void TProvisioner::Claim(const QString& hwid, QByteArray& buf)
     emit progress(QStringLiteral("Claiming keys for %1").arg(MemoLineText(hwid)));
     try {
         // The DevEUI first: a pool that cannot give one must not cost a claim.
-        m_devEui = DevEuiText(AllocateDevEUI(hwid));
+        m_devEui = DevEUIText(AllocateDevEUI(hwid));
         TKeysToolCore& keys = m_session.KeysTool();
         m_flags = m_job.Flags.isEmpty() ? keys.Claims().Flags() : m_job.Flags;
         const QString appEui = m_job.AppEui.isEmpty() ? keys.AppEuiText() : m_job.AppEui;

@@ -8,8 +8,8 @@
 class TKeysToolCore;
 class TStationLog;
 
-// The keys-tool core as the terminal core's key-block source (as TKeysToolBlockSource), with a line
-// in the station record for every claim it makes for a unit: the terminal window's provisioning.
+// The keys-tool core as the terminal core's key-block source, with a line in the station record
+// for every claim it makes for a unit: the terminal window's provisioning.
 // PASS with the claim flags and the account's counters after the claim when a key block came;
 // FAIL with the key server's reason when the claim failed, or with the error a faulty reply
 // raised (which then goes on to the caller). An HWID record the keys tool makes no claim for (not

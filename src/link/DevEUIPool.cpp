@@ -55,12 +55,12 @@ uint64_t HexValue(const QString& digits)
     return static_cast<uint64_t>(StrToInt64X(QLatin1Char('$') + digits));
 }
 
-QString Hex16(uint64_t value)
-{
-    return QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0')).toUpper();
-}
-
 } // namespace
+
+QString DevEUIText(uint64_t devEui)
+{
+    return QStringLiteral("%1").arg(devEui, 16, 16, QLatin1Char('0')).toUpper();
+}
 
 QString DevEUIFileName()
 {
@@ -104,11 +104,11 @@ uint64_t AllocateDevEUI(const QString& HWID, const QString& fileName)
     const TPoolLine next = FindLine(text, kNext);
     const uint64_t n = HexValue(ValueOf(text, next));
     if (n == UINT64_MAX)
-        RaiseError(QStringLiteral("The DevEUI pool %1 is used up: Next=%2").arg(fileName, Hex16(n)));
+        RaiseError(QStringLiteral("The DevEUI pool %1 is used up: Next=%2").arg(fileName, DevEUIText(n)));
     // Always 16 digits, so the next lookup of this HWID finds its value (the 14-digit seed
     // would otherwise be stored as it stands and the device handed a second DevEUI).
-    const QString assigned = HWID + '=' + Hex16(n);
-    const QString nextLine = kNext + '=' + Hex16(n + 1);
+    const QString assigned = HWID + '=' + DevEUIText(n);
+    const QString nextLine = kNext + '=' + DevEUIText(n + 1);
     const auto replace = [&text](const TPoolLine& line, const QString& by) {
         text.replace(line.start, line.length, by);
     };

@@ -10,6 +10,9 @@
 // The pool file in the data folder.
 QString DevEUIFileName();
 
+// A DevEUI as the pool writes it and the windows show it: 16 upper-case hex digits.
+QString DevEUIText(uint64_t devEui);
+
 // Whether HWID can be a name in the pool file: not empty, not "Next", and without "=" or control
 // characters, which would end or split its line.
 bool ValidHWID(const QString& HWID);
