@@ -5,7 +5,6 @@
 #include "support/TempProgram.h"
 #include "support/Wait.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -33,7 +32,8 @@ public:
     std::atomic<int> activeChangedMs{0};         // ActiveChanged takes this long
     std::atomic<FailIn> failIn{FailIn::Nothing}; // where a turn raises
     std::atomic<bool> done{false};
-    std::atomic<bool> wakeSelf{false}; // Process asks for the next turn at once
+    std::atomic<bool> wakeSelf{false};             // Process asks for the next turn at once
+    std::atomic<int> pauseMs{TKVThread::kPauseMs}; // rest after a turn that left Pause set
 
     std::mutex seenLock;
     QStringList execMsgs;
@@ -66,6 +66,7 @@ protected:
             RaiseError(QStringLiteral("boom"));
     }
     void ThreadDone() override { done = true; }
+    int PauseMs() const override { return pauseMs; }
 
 private:
     static int64_t CpuMs()
@@ -231,12 +232,10 @@ TEST_F(WorkerThread, WakeUpCutsThePauseShort)
 {
     constexpr int kTurns = 40;
     worker = Start();
+    worker->pauseMs = 60000; // without the wake-ups the turns could not happen within the wait
     worker->wakeSelf = true;
-    QElapsedTimer elapsed;
-    elapsed.start();
     worker->SetActive(true);
     ASSERT_TRUE(WaitUntil([&] { return worker->processCalls >= kTurns; }, 10000));
-    EXPECT_LT(elapsed.elapsed(), kTurns * TKVThread::kPauseMs);
     worker->SetActive(false);
 }
 
