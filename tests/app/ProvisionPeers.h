@@ -21,7 +21,6 @@
 class ProvisionPeers : public ::testing::Test
 {
 protected:
-    static constexpr int kFlashSize = 0x1FE00;
     static inline const QString kHwid1 = QStringLiteral("2907000000000001");
     static inline const QString kHwid2 = QStringLiteral("2907000000000002");
     // The pool's first two values.

@@ -171,8 +171,7 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
     provisioner.reset();
     session.reset();
     unit2.Stop();
-    QByteArray flashed(kFlashSize, '\xFF');
-    flashed.replace(0x1000, data.size(), data);
+    const QByteArray flashed = Flashed(0x1000, data);
     EXPECT_EQ(ReadBytes(image1), flashed);
     EXPECT_EQ(ReadBytes(image2), flashed);
 
