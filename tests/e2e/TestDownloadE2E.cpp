@@ -254,9 +254,12 @@ TEST_F(DownloadE2E, ProgressOnATerminal)
     const int code = RunCli({"download", sim.DevicePath(), fw, "--baud", "1000000", "--timeout", "30"},
                             TCliIo{&in, &out, &err});
     EXPECT_EQ(code, 0);
-    const QByteArray shown = terminal.Receive(1 << 20, 1000);
+    QByteArray shown; // all of it was written when the run returned: read up to the outcome
+    EXPECT_TRUE(WaitUntil([&] {
+        shown += terminal.Receive(4096, 10);
+        return shown.contains("\rDownload complete: 3 blocks in ");
+    })) << shown.toStdString();
     EXPECT_TRUE(shown.contains("\rDownload: ") && shown.contains(" of 3 blocks")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("\rDownload complete: 3 blocks in ")) << shown.toStdString();
     EXPECT_FALSE(outBytes.contains("Download: ")); // progress only on the terminal
 }
 
