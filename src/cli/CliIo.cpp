@@ -2,6 +2,9 @@
 
 #include "framework/KvError.h"
 
+#include <QFile>
+#include <unistd.h>
+
 namespace {
 
 QString Reason(const QIODevice* device)
@@ -47,4 +50,10 @@ QByteArray TCliIo::ReadAll(qint64 maxBytes) const
         if (all.size() > maxBytes)
             RaiseError(QStringLiteral("Standard input is larger than %1 bytes").arg(maxBytes));
     }
+}
+
+bool IsTerminal(const QIODevice* device)
+{
+    const auto* file = qobject_cast<const QFile*>(device);
+    return file && file->handle() >= 0 && ::isatty(file->handle()) == 1;
 }

@@ -28,6 +28,9 @@ struct TCliIo
     QByteArray ReadAll(qint64 maxBytes) const;
 };
 
+// Whether device is a file open on a terminal (where a progress line may be rewritten in place).
+bool IsTerminal(const QIODevice* device);
+
 // Exit codes of every subcommand.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;

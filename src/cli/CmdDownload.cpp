@@ -14,10 +14,8 @@
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
 
-#include <QFile>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -86,16 +84,13 @@ bool PrintLines(int32_t queue, const TCliIo& io, bool* idleSent = nullptr)
 class TProgressLine
 {
 public:
-    explicit TProgressLine(QIODevice* err) : m_err(err)
-    {
-        const auto* file = qobject_cast<const QFile*>(err);
-        m_on = file && file->handle() >= 0 && ::isatty(file->handle());
-    }
+    explicit TProgressLine(QIODevice* err) : m_err(err), m_on(IsTerminal(err)) {}
     ~TProgressLine()
     {
         if (m_on && !m_shown.isEmpty())
             m_err->write("\n");
     }
+    bool On() const { return m_on; }
     void Show(const QString& text)
     {
         if (!m_on || text == m_shown)
@@ -106,7 +101,7 @@ public:
 
 private:
     QIODevice* m_err;
-    bool m_on = false;
+    const bool m_on;
     QString m_shown;
 };
 
@@ -158,7 +153,8 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
                 com.Write(QByteArrayLiteral("|Res|"));
             outcome = mon->DownloadOutcome();
             progress.Take(outcome);
-            progressLine.Show(progress.Text());
+            if (progressLine.On())
+                progressLine.Show(progress.Text());
             const TDownloadStatus status = outcome.Status;
             if (status == TDownloadStatus::Finished) {
                 // The device's last Ready is answered with Idle, after the link's pause, before the

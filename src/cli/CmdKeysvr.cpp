@@ -3,11 +3,10 @@
 #include "app/ProvisionerAccount.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/HexArg.h"
 #include "framework/KvError.h"
 #include "framework/ShownText.h"
 #include "keys/KeysToolCore.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -21,7 +20,8 @@ void LogIn(TKeysToolCore& core, QString& lastError)
     });
     LogInWithSavedAccount(core);
     if (!lastError.isEmpty())
-        RaiseError(ShownText(lastError, kMaxShownMessage));
+        RaiseError(
+            ShownText(lastError)); // the core has cut it; this only keeps control characters off the terminal
     if (!core.Connected())
         RaiseError(QStringLiteral("Login refused for %1/%2").arg(core.Company(), core.User()));
 }
@@ -50,12 +50,8 @@ int Keys(const TCliArgs& a, const TCliIo& io)
     if (HasControlChars(hwid))
         throw TUsageError{
             QStringLiteral("HWID holds a control character: \"%1\"").arg(ShownText(hwid, kMaxShownMessage))};
-    const QString flags = a.Value("--flags", QStringLiteral("00010"));
-    const QString appEui = a.Value("--appeui", QStringLiteral("0000000000000000"));
-    if (!QRegularExpression(QStringLiteral("^[01]{5}$")).match(flags).hasMatch())
-        throw TUsageError{QStringLiteral("--flags needs five characters 0 or 1, not \"%1\"").arg(flags)};
-    if (!QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{16}$")).match(appEui).hasMatch())
-        throw TUsageError{QStringLiteral("--appeui needs 16 hex digits, not \"%1\"").arg(appEui)};
+    const QString flags = FlagsArgument(a.Value("--flags", QStringLiteral("00010")));
+    const QString appEui = AppEuiArgument(a.Value("--appeui", QStringLiteral("0000000000000000")));
 
     TKeysToolCore core;
     QString lastError;
@@ -63,7 +59,8 @@ int Keys(const TCliArgs& a, const TCliIo& io)
     QString reply;
     const std::optional<QByteArray> block = core.ClaimKeys(hwid, flags, appEui, &reply);
     if (!block)
-        RaiseError(ShownText(lastError, kMaxShownMessage));
+        RaiseError(
+            ShownText(lastError)); // the core has cut it; this only keeps control characters off the terminal
     // The reply's fields as the server sent them, each with its control characters escaped.
     QStringList fields = reply.split(QLatin1Char('\t'));
     for (QString& field : fields)

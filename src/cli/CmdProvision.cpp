@@ -6,17 +6,15 @@
 #include "app/TerminalCore.h"
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
+#include "cli/HexArg.h"
 #include "cli/PortArg.h"
 #include "framework/Clock.h"
 #include "keys/KeysToolCore.h"
 #include "serial/uKVUartX.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -55,19 +53,11 @@ TProvisionArgs ParseArgs(const QStringList& args)
     a.job.Flags = p.Value("--flags");
     a.job.AppEui = p.Value("--appeui");
     a.job.TimeoutMs = static_cast<qint64>(p.Number("--timeout", 300, 0.001, 1e6) * 1000);
-    if (p.Has("--flags") && !QRegularExpression(QStringLiteral("^[01]{5}$")).match(a.job.Flags).hasMatch())
-        throw TUsageError{
-            QStringLiteral("--flags needs five characters 0 or 1, not \"%1\"").arg(a.job.Flags)};
-    if (p.Has("--appeui") &&
-        !QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{16}$")).match(a.job.AppEui).hasMatch())
-        throw TUsageError{QStringLiteral("--appeui needs 16 hex digits, not \"%1\"").arg(a.job.AppEui)};
+    if (p.Has("--flags"))
+        FlagsArgument(a.job.Flags);
+    if (p.Has("--appeui"))
+        AppEuiArgument(a.job.AppEui);
     return a;
-}
-
-bool IsTerminal(QIODevice* device)
-{
-    const auto* file = qobject_cast<QFile*>(device);
-    return file && file->handle() >= 0 && ::isatty(file->handle()) == 1;
 }
 
 } // namespace

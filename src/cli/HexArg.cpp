@@ -3,6 +3,8 @@
 #include "cli/CliCommand.h"
 #include "framework/HexBytes.h"
 
+#include <QRegularExpression>
+
 QByteArray HexArgument(const QString& text, const QString& what)
 {
     for (const QChar c : text) {
@@ -22,4 +24,20 @@ TAesKey KeyArgument(const QString& text)
     if (bytes.size() != 16)
         throw TUsageError{QStringLiteral("KEYHEX must be 32 hex digits")};
     return AesKeyFromBytes(bytes);
+}
+
+QString FlagsArgument(const QString& text)
+{
+    static const QRegularExpression flags(QStringLiteral("^[01]{5}$"));
+    if (!flags.match(text).hasMatch())
+        throw TUsageError{QStringLiteral("--flags needs five characters 0 or 1, not \"%1\"").arg(text)};
+    return text;
+}
+
+QString AppEuiArgument(const QString& text)
+{
+    static const QRegularExpression appEui(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    if (!appEui.match(text).hasMatch())
+        throw TUsageError{QStringLiteral("--appeui needs 16 hex digits, not \"%1\"").arg(text)};
+    return text;
 }

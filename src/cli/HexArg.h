@@ -12,3 +12,8 @@ QByteArray HexArgument(const QString& text, const QString& what);
 
 // An AES-128 key given as 32 hex digits.
 TAesKey KeyArgument(const QString& text);
+
+// The claim flags of --flags: five characters 0 or 1; returned as given.
+QString FlagsArgument(const QString& text);
+// An AppEUI of --appeui: 16 hex digits of either case; returned as given.
+QString AppEuiArgument(const QString& text);
