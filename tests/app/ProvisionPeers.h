@@ -90,12 +90,9 @@ protected:
     QStringList Claims() const
     {
         QStringList claims;
-        for (const QString& line : ReadText(Journal()).split('\n', Qt::SkipEmptyParts)) {
-            QMap<QString, QString> f;
-            for (const QString& field : line.split('\t'))
-                f.insert(field.section('=', 0, 0), field.section('=', 1));
-            claims << QStringLiteral("%1 %2 %3").arg(f["hwid"], f["flags"], f["key"].toUpper());
-        }
+        for (const QMap<QString, QString>& f : JournalLines(Journal()))
+            claims << QStringLiteral("%1 %2 %3")
+                          .arg(f.value("hwid"), f.value("flags"), f.value("key").toUpper());
         return claims;
     }
 

@@ -13,7 +13,6 @@
 #include "support/TempProgram.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -32,28 +31,6 @@ const char kConfig[] = "[account]\n"
                        "KV Sensors\n"
                        "[server]\n"
                        "keylength = 11\n";
-
-// A port nobody listens on: taken from the system, then released.
-int ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QMap<QString, QString> LastJournalLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
-    QMap<QString, QString> fields;
-    for (const QByteArray& field : lines.last().split('\t')) {
-        const qsizetype eq = field.indexOf('=');
-        fields[QString::fromUtf8(field.left(eq))] = QString::fromUtf8(field.mid(eq + 1));
-    }
-    return fields;
-}
 
 class KeysToolE2E : public ::testing::Test
 {
@@ -152,7 +129,8 @@ TEST_F(KeysToolE2E, GetKeysReturnsTheKeyBlockTheServerIssued)
     QByteArray buf;
     ASSERT_TRUE(c.GetNorvKeys_(QStringLiteral("HW.0042"), buf));
 
-    const QMap<QString, QString> issued = LastJournalLine(Journal());
+    const QList<QMap<QString, QString>> journal = JournalLines(Journal());
+    const QMap<QString, QString> issued = journal.value(journal.size() - 1); // the last GetKeys
     EXPECT_EQ(issued.value(QStringLiteral("hwid")), QStringLiteral("HW.0042"));
     EXPECT_EQ(issued.value(QStringLiteral("flags")), QStringLiteral("10010"));
     EXPECT_EQ(issued.value(QStringLiteral("appeui")), QStringLiteral("0000000000000000"));

@@ -62,34 +62,6 @@ QByteArray Config(const char* abp = "2 0")
            abp + QByteArrayLiteral("\n[companies]\nNorv\nKV Sensors\n[server]\nkeylength = 11\n");
 }
 
-// A port nobody listens on: taken from the system, then released.
-quint16 ClosedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// The fields of each line of kv2907keysrv's journal (one line per GetKeys).
-QList<QMap<QString, QString>> JournalLines(const QString& path)
-{
-    QFile file(path);
-    QList<QMap<QString, QString>> lines;
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QMap<QString, QString> fields;
-        for (const QByteArray& field : line.split('\t')) {
-            const qsizetype eq = field.indexOf('=');
-            fields[QString::fromUtf8(field.left(eq))] = QString::fromUtf8(field.mid(eq + 1));
-        }
-        lines.append(fields);
-    }
-    return lines;
-}
-
 QStringList FileLines(const QString& path)
 {
     QFile file(path);

@@ -2,6 +2,9 @@
 
 #include "support/Wait.h"
 
+#include <QFile>
+#include <QTcpServer>
+
 TKeySrvProcess::TKeySrvProcess(const QStringList& args)
 {
     if (!m_process.Start(QStringLiteral(KV_BIN_DIR "/kv2907keysrv"),
@@ -24,4 +27,30 @@ TKeySrvProcess::TKeySrvProcess(const QStringList& args)
 TKeySrvProcess::~TKeySrvProcess()
 {
     m_process.Stop(5000);
+}
+
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QList<QMap<QString, QString>> JournalLines(const QString& path)
+{
+    QFile file(path);
+    QList<QMap<QString, QString>> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QMap<QString, QString> fields;
+        for (const QByteArray& field : line.split('\t')) {
+            const qsizetype eq = field.indexOf('=');
+            fields[QString::fromUtf8(field.left(eq))] = QString::fromUtf8(field.mid(eq + 1));
+        }
+        lines.append(fields);
+    }
+    return lines;
 }

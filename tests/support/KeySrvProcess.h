@@ -2,6 +2,8 @@
 
 #include "support/ChildProcess.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -23,3 +25,10 @@ private:
     TChildProcess m_process;
     int m_port = 0;
 };
+
+// A loopback port nobody listens on: taken from the system, then released.
+quint16 ClosedPort();
+
+// The fields of each line of kv2907keysrv's journal (one line per GetKeys, "name=value" fields
+// between tabs); none when the file cannot be read.
+QList<QMap<QString, QString>> JournalLines(const QString& path);
