@@ -110,8 +110,6 @@ TForm22::~TForm22()
     // FormDestroy: the monitor thread is stopped and waited for; then the settings are saved.
     m_timer1->stop();
     m_timer2->stop();
-    if (m_downloader)
-        m_downloader->SetMonitor(nullptr);
     m_session.StopMonitor();
     SaveIniOnce();
 }
@@ -367,11 +365,9 @@ void TForm22::Initialize()
 bool TForm22::FormCloseQuery()
 {
     // The port object is released (the monitor thread stops using it first); both timers stop.
-    // The downloader gives the monitor thread back first: it must not use a released thread.
+    // The downloader lets go of the monitor thread by itself when the thread is gone.
     m_timer1->stop();
     m_timer2->stop();
-    if (m_downloader)
-        m_downloader->SetMonitor(nullptr);
     m_session.ReleasePort();
     return true;
 }

@@ -207,6 +207,11 @@ void TfrmDownloader::SetEnablebutton(QAbstractButton* button)
     new TShowButtonLink(this, button);
 }
 
+T2907V4monitor* TfrmDownloader::Monitor() const
+{
+    return m_monitor;
+}
+
 void TfrmDownloader::SetMonitor(T2907V4monitor* monitor)
 {
     if (m_monitor)

@@ -49,7 +49,7 @@ public:
 
     void SetEnablebutton(QAbstractButton* button);
     void SetMonitor(T2907V4monitor* monitor);
-    T2907V4monitor* Monitor() const { return m_monitor; }
+    T2907V4monitor* Monitor() const;
     void SetPort(TComport* port);
 
     void Initialize() override;
@@ -109,6 +109,6 @@ private:
     TFolderWatch* m_watch = nullptr;
     TFolderReader* m_reader = nullptr;
 
-    T2907V4monitor* m_monitor = nullptr;
+    QPointer<T2907V4monitor> m_monitor; // null once the session has stopped the thread
     QPointer<TComport> m_port;
 };
