@@ -12,7 +12,6 @@
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
 #include "serial/FaultyPort.h"
-#include "serial/TtyPort.h"
 #include "support/KeySrvProcess.h"
 #include "support/Pty.h"
 #include "support/SimProcess.h"
@@ -195,10 +194,7 @@ TEST_F(DeviceSessionTest, FaultsOnTheMonitorThreadReachTheWindowThread)
 
     TFaultyPort::Shared faults;
     TDeviceSession::TOptions options;
-    options.Opener = [&faults](const QString& path) -> std::unique_ptr<TPortBackend> {
-        auto inner = TTtyPort::Open(path);
-        return inner ? std::make_unique<TFaultyPort>(std::move(inner), faults) : nullptr;
-    };
+    options.Opener = FaultyOpener(faults);
     TDeviceSession session(options);
     TSeen seen;
     Watch(session, seen);

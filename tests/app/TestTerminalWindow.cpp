@@ -20,7 +20,6 @@
 #include "link/LinkCodes.h"
 #include "link/T2907V4monitor.h"
 #include "serial/FaultyPort.h"
-#include "serial/TtyPort.h"
 #include "support/KeySrvProcess.h"
 #include "support/MockClock.h"
 #include "support/Pty.h"
@@ -662,10 +661,7 @@ TEST_F(TerminalWindow, PortFaultWhileTheMonitorOwnsTheLine)
         AppIni().WriteBool(kCom, QStringLiteral("Reconnect"), c.reconnect);
         TFaultyPort::Shared faults;
         TDeviceSession::TOptions options;
-        options.Opener = [&faults](const QString& path) -> std::unique_ptr<TPortBackend> {
-            auto inner = TTtyPort::Open(path);
-            return inner ? std::make_unique<TFaultyPort>(std::move(inner), faults) : nullptr;
-        };
+        options.Opener = FaultyOpener(faults);
         Open(std::move(options));
         T2907V4monitor* mon = tool->session.Monitor();
         ASSERT_NE(mon, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/PortBackend.h"
+#include "serial/TtyPort.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -58,3 +59,13 @@ private:
     std::unique_ptr<TPortBackend> fInner;
     Shared& fShared;
 };
+
+// Opens terminal devices by their path, each behind a TFaultyPort on shared; none when the device
+// does not open.
+inline TPortOpener FaultyOpener(TFaultyPort::Shared& shared)
+{
+    return [&shared](const QString& path) -> std::unique_ptr<TPortBackend> {
+        auto inner = TTtyPort::Open(path);
+        return inner ? std::make_unique<TFaultyPort>(std::move(inner), shared) : nullptr;
+    };
+}

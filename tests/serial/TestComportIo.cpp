@@ -2,7 +2,6 @@
 #include "framework/MessageBoxHook.h"
 #include "serial/FaultyPort.h"
 #include "serial/TtyLine.h"
-#include "serial/TtyPort.h"
 
 #include <cctype>
 #include <termios.h>
@@ -15,16 +14,6 @@ class ComportIo : public PortFolderTest
 {
 protected:
     ComportIo() : com3(AddPort(3)) {}
-
-    TPortOpener FaultyOpener()
-    {
-        return [this](const QString& path) -> std::unique_ptr<TPortBackend> {
-            auto inner = TTtyPort::Open(path);
-            if (!inner)
-                return nullptr;
-            return std::make_unique<TFaultyPort>(std::move(inner), faults);
-        };
-    }
 
     std::unique_ptr<TComport> OpenCom3(TPortOpener opener = {})
     {
@@ -89,7 +78,7 @@ TEST_F(ComportIo, LineIsRawWithTwoStopBits)
 // A pseudo-terminal keeps no parity, so the device is asked for it here.
 TEST_F(ComportIo, ParityLetterIsPassedInUpperCase)
 {
-    TComport port('A', {}, FaultyOpener());
+    TComport port('A', {}, FaultyOpener(faults));
     for (const char parity : {'n', 'e', 'o', 'E'}) {
         ASSERT_TRUE(port.Connect(3, 9600, 7, parity));
         EXPECT_EQ(faults.lastLine, (std::tuple<int, int, char>{9600, 7, char(toupper(parity))}));
@@ -131,7 +120,7 @@ TEST_F(ComportIo, AClosedPortReadsNothingAndWritesNothing)
 // A pseudo-terminal has no modem lines: the pin operations say so and nothing else changes.
 TEST_F(ComportIo, PinsWithoutModemLinesKeepThePortOpen)
 {
-    auto port = OpenCom3(FaultyOpener());
+    auto port = OpenCom3(FaultyOpener(faults));
     {
         std::lock_guard guard(faults.linesLock);
         faults.lines.clear();
@@ -161,7 +150,7 @@ TEST_F(ComportIo, ChangeBaudRateReachesOnly115200DividedByN)
         {76800, 57600},                                                     // 1.5 goes to 2
         {38400, 38400}, {28800, 28800},   {230400, 115200}, {1000000, 115200},
     };
-    auto port = OpenCom3(FaultyOpener());
+    auto port = OpenCom3(FaultyOpener(faults));
     port->SetRTSpin(true);
     for (const auto& [asked, expected] : cases) {
         notices.clear();
@@ -190,7 +179,7 @@ TEST_F(ComportIo, WriteFailuresCloseThePortInsteadOfEndingTheProgram)
 {
     std::vector<std::pair<QString, QString>> boxes;
     SetMessageBoxHook([&](const QString& title, const QString& text) { boxes.emplace_back(title, text); });
-    auto port = OpenCom3(FaultyOpener());
+    auto port = OpenCom3(FaultyOpener(faults));
     notices.clear();
     faults.failWrites = true;
 
