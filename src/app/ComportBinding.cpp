@@ -1,7 +1,7 @@
 #include "app/ComportBinding.h"
 
 #include "app/PortComboBox.h"
-#include "app/ShowingErrors.h"
+#include "framework/gui/ShowingErrors.h"
 #include "serial/uKVUartX.h"
 
 #include <QAbstractButton>

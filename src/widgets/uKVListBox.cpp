@@ -2,9 +2,9 @@
 
 #include "framework/AppIni.h"
 #include "framework/CleanName.h"
-#include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
 #include "framework/TextTrim.h"
+#include "framework/gui/ShowingErrors.h"
 #include "widgets/ColorRef.h"
 #include "widgets/KVFilterPopup.h"
 #include "widgets/KVListHeader.h"
@@ -37,15 +37,7 @@ void SetBackground(QWidget* w, uint32_t color)
 }
 
 // Settings writes happen in event handlers, where an exception must not escape to Qt.
-template <typename F>
-void ReportingSettingsErrors(F f)
-{
-    try {
-        f();
-    } catch (const KvError& e) {
-        ShowMessageBox(QStringLiteral("Error"), e.message());
-    }
-}
+const QString kSettingsErrorTitle = QStringLiteral("Error");
 
 } // namespace
 
@@ -190,7 +182,7 @@ void TKVListBox::LayoutColumns()
     m_hc->resizeSection(n - 1, LastColumnWidth(sum, m_lb->viewport()->width()));
     m_layingOut = false;
     if (IsLoaded())
-        ReportingSettingsErrors([this] { WriteWidths(); });
+        ShowingErrors([this] { WriteWidths(); }, kSettingsErrorTitle);
     m_lb->viewport()->update();
     emit OnResize();
 }
@@ -457,7 +449,7 @@ void TKVListBox::FilterChecksChanged()
     if (m_filterInx < 0 || m_filterInx >= SectionCount())
         return;
     const QString filter = BuildFilterString(m_clb->Texts(), m_clb->Checks());
-    ReportingSettingsErrors([&] { SetFilterString(m_filterInx, filter); });
+    ShowingErrors([&] { SetFilterString(m_filterInx, filter); }, kSettingsErrorTitle);
 }
 
 // --- Colours
