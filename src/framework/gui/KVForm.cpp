@@ -213,10 +213,10 @@ void TKVForm::SetColors()
 void TKVForm::SetOnMaint50(TNotifyEvent handler)
 {
     m_onMaint50.push_back(std::move(handler));
-    // The 50 ms timer runs once some window has a handler for it (see StartMaintenance).
-    for (TKVForm* form : Forms())
-        if (form->m_tmr50 && !form->m_tmr50->isActive())
-            form->m_tmr50->start();
+    // The main window's 50 ms timer runs once some window has a handler for it (see
+    // StartMaintenance).
+    if (TKVForm* main = MainForm(); main && main->m_tmr50 && !main->m_tmr50->isActive())
+        main->m_tmr50->start();
 }
 
 void TKVForm::SetOnMaint1000(TNotifyEvent handler)
