@@ -18,8 +18,6 @@
 
 namespace {
 
-const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
 class DownloaderWindow : public WindowTest
 {
 protected:

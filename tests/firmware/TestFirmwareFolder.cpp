@@ -10,13 +10,6 @@
 
 namespace {
 
-const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
-QString Folder(const QTemporaryDir& dir)
-{
-    return dir.path() + QLatin1Char('/');
-}
-
 // The cell texts of one entry, by file name.
 QStringList Row(const TFirmwareFolder& folder, const QString& name)
 {

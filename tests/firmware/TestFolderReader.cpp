@@ -11,8 +11,6 @@
 
 namespace {
 
-const QDateTime kWhen(QDate(2026, 3, 4), QTime(5, 6, 7));
-
 struct TPass
 {
     QString map;
@@ -20,11 +18,6 @@ struct TPass
     bool full = false;
     QThread* thread = nullptr;
 };
-
-QString Folder(const QTemporaryDir& dir)
-{
-    return dir.path() + QLatin1Char('/');
-}
 
 TEST(FolderReader, PassesComeBackToTheOwnersThreadInTurn)
 {

@@ -15,7 +15,7 @@ TEST(FolderWatch, TellsOfChanges)
     TFolderWatch watch;
     int changes = 0;
     QObject::connect(&watch, &TFolderWatch::changed, [&] { ++changes; });
-    watch.Watch(dir.path() + QLatin1Char('/'), {a});
+    watch.Watch(Folder(dir), {a});
     EXPECT_TRUE(watch.Active());
     EXPECT_EQ(watch.Watched().size(), 2);
 
