@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 

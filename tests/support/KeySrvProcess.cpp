@@ -24,11 +24,6 @@ TKeySrvProcess::TKeySrvProcess(const QStringList& args)
         m_port = line.mid(prefix.size()).toInt();
 }
 
-TKeySrvProcess::~TKeySrvProcess()
-{
-    m_process.Stop(5000);
-}
-
 quint16 ClosedPort()
 {
     QTcpServer probe;

@@ -12,7 +12,6 @@ class TKeySrvProcess
 {
 public:
     explicit TKeySrvProcess(const QStringList& args = {});
-    ~TKeySrvProcess();
     TKeySrvProcess(const TKeySrvProcess&) = delete;
     TKeySrvProcess& operator=(const TKeySrvProcess&) = delete;
 
