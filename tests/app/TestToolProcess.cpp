@@ -1,5 +1,7 @@
 // kv2907tool as a process: --version and --help without a display, the hand-over of a second
-// start from the same folder, and SIGTERM closing the window with its settings saved.
+// start from the same folder, SIGTERM closing the window with its settings saved, and SIGTERM
+// ending a request to a server that never answers.
+#include "support/KeySrvProcess.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -21,17 +23,10 @@ protected:
         tool = dir.filePath(QStringLiteral("kv2907tool"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(KV_BIN_DIR "/kv2907tool"), tool));
         QDir().mkpath(RuntimeDir());
-        QFile::setPermissions(RuntimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(RuntimeDir(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Nothing of the tool looks beyond this machine: the key server is a closed local port.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 closed = probe.serverPort();
-        probe.close();
-        WriteBytes(dir.filePath(QStringLiteral("kv2907tool.ini")),
-                   QStringLiteral("[KeysTool]\r\nURL1=http://127.0.0.1:%1\r\nListenPort=0\r\n"
-                                  "[SvrComm]\r\nURL=127.0.0.1:%1\r\n")
-                       .arg(closed)
-                       .toUtf8());
+        WriteSettings(ClosedPort());
     }
     ~ToolProcess() override
     {
@@ -43,6 +38,17 @@ protected:
     }
 
     QString RuntimeDir() const { return dir.filePath(QStringLiteral("run")); }
+
+    // The tool's settings: its key server at keyServerPort (with keysTool's further lines), the
+    // SvrComm server at a closed local port.
+    void WriteSettings(quint16 keyServerPort, const QString& keysTool = {})
+    {
+        WriteBytes(dir.filePath(QStringLiteral("kv2907tool.ini")),
+                   QStringLiteral("[KeysTool]\r\nURL1=http://127.0.0.1:%1\r\nListenPort=0\r\n%2"
+                                  "[SvrComm]\r\nURL=127.0.0.1:%3\r\n")
+                       .arg(QString::number(keyServerPort), keysTool, QString::number(ClosedPort()))
+                       .toUtf8());
+    }
 
     void StartTool(QProcess& p, const QStringList& args, bool display = true)
     {
@@ -62,7 +68,9 @@ protected:
     // The running instance listens once its socket is in the runtime folder.
     bool Listening()
     {
-        return !QDir(RuntimeDir() + QStringLiteral("/kv2907")).entryList(QDir::System | QDir::Files).isEmpty();
+        return !QDir(RuntimeDir() + QStringLiteral("/kv2907"))
+                    .entryList(QDir::System | QDir::Files)
+                    .isEmpty();
     }
 
     QTemporaryDir dir;
@@ -81,9 +89,9 @@ TEST_F(ToolProcess, VersionAndHelpWithoutADisplay)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << arg;
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const char* start = QLatin1String(arg) == QLatin1String("--help") ? "usage: kv2907tool" : "kv2907tool ";
-        EXPECT_TRUE(out.startsWith(QString::fromLatin1(start)))
-            << out.toStdString();
+        const char* start =
+            QLatin1String(arg) == QLatin1String("--help") ? "usage: kv2907tool" : "kv2907tool ";
+        EXPECT_TRUE(out.startsWith(QString::fromLatin1(start))) << out.toStdString();
     }
 }
 
@@ -109,4 +117,19 @@ TEST_F(ToolProcess, SecondStartHandsOverAndSigtermSavesTheSettings)
     EXPECT_TRUE(ini.contains(QStringLiteral("[Form22]"))) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("FormWidth="))) << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("CB_cbTime=1"))) << ini.toStdString();
+}
+
+// Closing the program while the login at start waits for a server that never answers ends the
+// request and the program; the request's own time-out is a minute.
+TEST_F(ToolProcess, ClosingDuringARequestEndsIt)
+{
+    QTcpServer silent; // takes the connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    WriteSettings(silent.serverPort(), QStringLiteral("Timeout=60000\r\n"));
+    StartTool(first, {});
+    ASSERT_TRUE(silent.waitForNewConnection(20000)); // the login is under way
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
 }

@@ -1,7 +1,7 @@
 // The keys tool window offscreen with the program's other windows, against kv2907keysrv on a free
 // loopback port (and kv2907sim for the device's HWID record): login at start, counters, claim
 // boxes, AppEUI checks and history, company list, GetKeys flags, the listener's lines in the
-// Events pane, a slow server that must not freeze the windows, closing during a request.
+// Events pane, a slow server that must not freeze the windows.
 #include "app/TerminalCore.h"
 #include "app/ToolWindows.h"
 #include "framework/AppIni.h"
@@ -34,17 +34,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -727,43 +723,6 @@ TEST_F(KeysToolWindow, SlowServerKeepsTheWindowsAlive)
     ASSERT_TRUE(WaitUntil([&] { return delivered; }));
     EXPECT_EQ(user->text(), QStringLiteral("testerz"));
     EXPECT_TRUE(sigfox->isChecked());
-}
-
-// Closing the program while the login at start waits for a server that never answers ends the
-// request and the program; the request's own time-out is a minute.
-TEST(KeysToolProcess, ClosingDuringARequestEndsIt)
-{
-    QTemporaryDir dir;
-    const QString tool = dir.filePath(QStringLiteral("kv2907tool"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_BIN_DIR "/kv2907tool"), tool));
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QTcpServer silent; // takes the connection and never answers
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    WriteBytes(dir.filePath(QStringLiteral("kv2907tool.ini")),
-               QStringLiteral("[KeysTool]\r\nURL1=http://127.0.0.1:%1\r\nListenPort=0\r\nTimeout=60000\r\n"
-                              "[SvrComm]\r\nURL=127.0.0.1:%2\r\n")
-                   .arg(silent.serverPort())
-                   .arg(ClosedPort())
-                   .toUtf8());
-
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(tool, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(silent.waitForNewConnection(20000)); // the login is under way
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    const bool ended = process.waitForFinished(20000);
-    if (!ended)
-        process.kill();
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
 }
 
 } // namespace
