@@ -168,16 +168,10 @@ int CmdDownload(const QStringList& args, const TCliIo& io)
                 }
                 break;
             }
-            if (status == TDownloadStatus::Failed) {
-                failure = outcome.Error;
-                break;
-            }
-            if (status == TDownloadStatus::LoadFailed) {
-                failure = QStringLiteral("cannot load %1: %2").arg(a.file, outcome.Error);
-                break;
-            }
-            if (status == TDownloadStatus::NothingToSend) {
-                failure = QStringLiteral("%1 holds nothing to send").arg(a.file);
+            if (DownloadEnded(outcome)) { // given up; a finish was taken above
+                failure = DownloadFailureText(outcome, a.file);
+                if (status == TDownloadStatus::LoadFailed) // here the reason is told as well
+                    failure += QStringLiteral(": ") + outcome.Error;
                 break;
             }
             if (com.Waiting() != waiting) {

@@ -38,3 +38,34 @@ bool DownloadWentWhole(const TDownloadOutcome& outcome)
     return outcome.Status == TDownloadStatus::Finished && outcome.DeviceErrors == 0 &&
            outcome.LoaderErrors == 0 && outcome.SkippedBytes == 0;
 }
+
+bool DownloadEnded(const TDownloadOutcome& outcome)
+{
+    switch (outcome.Status) {
+    case TDownloadStatus::Finished:
+    case TDownloadStatus::Failed:
+    case TDownloadStatus::LoadFailed:
+    case TDownloadStatus::NothingToSend:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString DownloadFailureText(const TDownloadOutcome& outcome, const QString& fileName)
+{
+    switch (outcome.Status) {
+    case TDownloadStatus::Finished:
+        // Every block may have been taken and still part of the file did not go: data at or past
+        // the end of the image is skipped, and the outcome's text says how many bytes.
+        return DownloadWentWhole(outcome) ? QString() : DownloadOutcomeText(outcome);
+    case TDownloadStatus::Failed:
+        return outcome.Error;
+    case TDownloadStatus::LoadFailed:
+        return QStringLiteral("cannot load %1").arg(fileName);
+    case TDownloadStatus::NothingToSend:
+        return QStringLiteral("%1 holds nothing to send").arg(fileName);
+    default:
+        return QStringLiteral("the download of %1 has not ended").arg(fileName);
+    }
+}

@@ -44,3 +44,10 @@ bool DownloadWentWhole(const TDownloadOutcome& outcome);
 // The outcome's closing line, e.g. "Download finished: 2 Error answers of the device, 0 loader
 // errors", followed by ", 16 bytes past the end of the image skipped" when any were.
 QString DownloadOutcomeText(const TDownloadOutcome& outcome);
+
+// Whether a download has come to its end: finished (cleanly or not) or given up.
+bool DownloadEnded(const TDownloadOutcome& outcome);
+
+// Why an ended download did not put the whole of fileName into the unit; empty for a clean
+// finish (every block taken, no Error answer, no malformed line, no byte of the file skipped).
+QString DownloadFailureText(const TDownloadOutcome& outcome, const QString& fileName);
