@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -116,10 +115,7 @@ TEST_F(CmdKeysvr, FailuresExitOneWithTheMessage)
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains(QStringLiteral("Login refused"))) << run.err.toStdString();
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
     SaveAccount(QStringLiteral("KV Test"), QStringLiteral("jan"), QStringLiteral("123456"), closed);
     run = Run({QStringLiteral("keys"), QStringLiteral("HW-1")});
     EXPECT_EQ(run.code, 1);
