@@ -1,5 +1,7 @@
 #include "firmware/FolderReader.h"
 
+#include "framework/PostCall.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -65,9 +67,7 @@ void TFolderReader::Work(std::shared_ptr<TMailbox> mailbox)
         const QList<TListedFile> files = ListFirmwareFolder(request.map, request.known);
         lock.lock();
         if (TFolderReader* reader = mailbox->reader)
-            QMetaObject::invokeMethod(
-                reader, [reader, request, files] { reader->Done(request.map, files, request.full); },
-                Qt::QueuedConnection);
+            PostCall(reader, [reader, request, files] { reader->Done(request.map, files, request.full); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "framework/LanguageFile.h"
 #include "framework/LanguageList.h"
 #include "framework/MessageBoxHook.h"
+#include "framework/PostCall.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -43,7 +44,7 @@ QString LFormatArgs(const QString& fmt, const std::vector<TFormatArg>& args)
         // The file holds the window texts, which only the window thread may read.
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, &WriteWhenDirty, Qt::QueuedConnection);
+            PostCall(app, [] { WriteWhenDirty(); });
         else
             WriteWhenDirty();
     }

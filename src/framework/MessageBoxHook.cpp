@@ -1,7 +1,8 @@
 #include "framework/MessageBoxHook.h"
 
+#include "framework/PostCall.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <QtDebug>
 #include <mutex>
@@ -36,8 +37,7 @@ void ShowMessageBox(const QString& title, const QString& text)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [title, text] { RunHook(title, text); }, Qt::QueuedConnection);
+        PostCall(app, [title, text] { RunHook(title, text); });
         return;
     }
     RunHook(title, text);

@@ -1,6 +1,7 @@
 #include "framework/WindowWait.h"
 
 #include "framework/KvError.h"
+#include "framework/PostCall.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -144,8 +145,8 @@ void RunWork(const std::shared_ptr<TWaitState>& state, const WindowWait::TWork& 
     std::lock_guard lock(state->mutex);
     state->done = true;
     state->error = error;
-    if (state->loop)
-        QMetaObject::invokeMethod(state->loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (QEventLoop* loop = state->loop)
+        PostCall(loop, [loop] { loop->quit(); });
     state->finished.notify_all();
 }
 

@@ -5,6 +5,7 @@
 #include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
 #include "framework/NumberText.h"
+#include "framework/PostCall.h"
 #include "serial/PortList.h"
 #include "serial/PortPaths.h"
 #include "serial/ReconnectWatcher.h"
@@ -459,9 +460,10 @@ void TComport::CloseAfterFault(bool vanished, uint64_t generation)
     }
     if (!fControls.ConnectButton)
         return;
-    QMetaObject::invokeMethod(this, &TComport::ButtonUpAfterFault,
-                              QThread::currentThread() == thread() ? Qt::DirectConnection
-                                                                   : Qt::QueuedConnection);
+    if (QThread::currentThread() == thread())
+        ButtonUpAfterFault();
+    else
+        PostCall(this, [this] { ButtonUpAfterFault(); });
 }
 
 // Runs on the thread that found the device gone. The wish to be connected stays: the button
@@ -516,8 +518,7 @@ void TComport::NotifyWaiting()
     if (QThread::currentThread() == thread())
         emit waitingChanged();
     else
-        QMetaObject::invokeMethod(
-            this, [this] { emit waitingChanged(); }, Qt::QueuedConnection);
+        PostCall(this, [this] { emit waitingChanged(); });
 }
 
 QString TComport::WaitingText() const
@@ -549,8 +550,7 @@ void TComport::FireChange(int com, int baud)
     if (QThread::currentThread() == thread())
         emit ComportChange(com, baud);
     else
-        QMetaObject::invokeMethod(
-            this, [this, com, baud] { emit ComportChange(com, baud); }, Qt::QueuedConnection);
+        PostCall(this, [this, com, baud] { emit ComportChange(com, baud); });
 }
 
 void TComport::SetPortItems(const QStringList& items, const QStringList& toolTips)

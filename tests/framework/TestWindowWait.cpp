@@ -2,6 +2,7 @@
 // back as from a direct call; meanwhile queued calls run, the program's timer ticks and input are
 // held back, and closing the watched window ends the wait.
 #include "framework/KvError.h"
+#include "framework/PostCall.h"
 #include "framework/WindowWait.h"
 #include "support/Wait.h"
 
@@ -26,15 +27,12 @@ bool RunOnWindowThread(const std::function<void()>& f)
 {
     auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
     auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [f, state, ran] {
-            f();
-            std::lock_guard lock(state->first);
-            *ran = true;
-            state->second.notify_all();
-        },
-        Qt::QueuedConnection);
+    PostCall(QCoreApplication::instance(), [f, state, ran] {
+        f();
+        std::lock_guard lock(state->first);
+        *ran = true;
+        state->second.notify_all();
+    });
     std::unique_lock lock(state->first);
     return state->second.wait_for(lock, 10s, [&] { return *ran; });
 }

@@ -10,6 +10,7 @@
 #include "framework/GetGlobalIP.h"
 #include "framework/KvError.h"
 #include "framework/MessageBoxHook.h"
+#include "framework/PostCall.h"
 #include "framework/ProgramPath.h"
 #include "framework/WaitingHttpClient.h"
 #include "framework/WindowWait.h"
@@ -108,17 +109,14 @@ private:
         std::unique_lock lock(state->mutex);
         while (!state->stop) {
             state->answered = false;
-            QMetaObject::invokeMethod(
-                context,
-                [state] {
-                    state->pong();
-                    {
-                        std::lock_guard inner(state->mutex);
-                        state->answered = true;
-                    }
-                    state->changed.notify_all();
-                },
-                Qt::QueuedConnection);
+            PostCall(context, [state] {
+                state->pong();
+                {
+                    std::lock_guard inner(state->mutex);
+                    state->answered = true;
+                }
+                state->changed.notify_all();
+            });
             state->changed.wait(lock, [&] { return state->answered || state->stop; });
             state->changed.wait_for(lock, 10ms, [&] { return state->stop; });
         }
