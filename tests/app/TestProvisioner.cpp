@@ -160,8 +160,9 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
                                   QStringLiteral("PASS %1 %2").arg(kHwid2, kDevEui2)}));
     ASSERT_TRUE(WaitUntil([&] { return unit2.HasNotice("KEYBLOCK"); }, 10000));
     for (TSimProcess* unit : {&unit1, &unit2}) {
-        EXPECT_TRUE(unit->HasNotice("BOOT download-end"));
-        EXPECT_TRUE(unit->HasNotice("KEYBLOCK ok"));
+        EXPECT_TRUE(unit->HasNotice("BOOT download-end")) << unit->Notices().join('|').toStdString() << "\n"
+                                                          << progress.join('|').toStdString();
+        EXPECT_TRUE(unit->HasNotice("KEYBLOCK ok")) << unit->Notices().join('|').toStdString();
     }
     const QStringList claims = Claims();
     ASSERT_EQ(claims.size(), 2);
