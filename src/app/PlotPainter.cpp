@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -61,12 +62,24 @@ void PaintEllipse(QPainter& painter, const TPlotShape& s)
     painter.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
-void PaintLine(QPainter& painter, const TPlotShape& s)
+// A run of lines in one pen (a trace) goes to the painter in one call; each line is still drawn
+// on its own, the same pixels as line by line. Returns the shape after the run.
+QList<TPlotShape>::const_iterator PaintLines(QPainter& painter, QList<TPlotShape>::const_iterator s,
+                                             QList<TPlotShape>::const_iterator end)
 {
-    if (s.left == s.right && s.top == s.bottom)
-        return; // the end point is not drawn, so nothing is
-    SetPen(painter, s);
-    painter.drawLine(s.left, s.top, s.right, s.bottom);
+    SetPen(painter, *s);
+    thread_local std::vector<QLine> lines;
+    lines.clear();
+    const auto samePen = [first = *s](const TPlotShape& t) {
+        return t.kind == TPlotShape::Kind::Line && t.pen == first.pen &&
+               std::max(1, t.penWidth) == std::max(1, first.penWidth);
+    };
+    for (; s != end && samePen(*s); ++s)
+        if (s->left != s->right || s->top != s->bottom) // the end point is not drawn, so nothing is
+            lines.emplace_back(s->left, s->top, s->right, s->bottom);
+    if (!lines.empty())
+        painter.drawLines(lines.data(), int(lines.size()));
+    return s;
 }
 
 // The text on its brush colour, the box as wide as the text and as high as the font's line.
@@ -87,7 +100,12 @@ void PaintPlot(QPainter& painter, const TPlotDrawing& drawing)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(0, 0, drawing.width, drawing.height), ColorRefToQColor(drawing.background));
-    for (const TPlotShape& s : drawing.shapes) {
+    for (auto it = drawing.shapes.begin(); it != drawing.shapes.end();) {
+        if (it->kind == TPlotShape::Kind::Line) {
+            it = PaintLines(painter, it, drawing.shapes.end());
+            continue;
+        }
+        const TPlotShape& s = *it++;
         switch (s.kind) {
         case TPlotShape::Kind::Rect:
             PaintRect(painter, s);
@@ -96,8 +114,7 @@ void PaintPlot(QPainter& painter, const TPlotDrawing& drawing)
             PaintEllipse(painter, s);
             break;
         case TPlotShape::Kind::Line:
-            PaintLine(painter, s);
-            break;
+            break; // above
         case TPlotShape::Kind::Text:
             PaintText(painter, s);
             break;

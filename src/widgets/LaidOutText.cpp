@@ -2,21 +2,43 @@
 
 #include <QHash>
 #include <QTransform>
+#include <unordered_map>
+
+namespace {
+
+constexpr qsizetype kMaxTexts = 512;
+
+// Per thread: the texts of each font (by its key), and the font asked for last, so that a run of
+// texts in one font (a plot's legend, a list's cells) neither builds the font's key nor looks it up.
+struct TTextCache
+{
+    std::unordered_map<QString, QHash<QString, QStaticText>> byFont; // values stay put on insert
+    qsizetype count = 0;
+    QFont lastFont;
+    QHash<QString, QStaticText>* lastTexts = nullptr;
+};
+
+} // namespace
 
 const QStaticText& LaidOutText(const QFont& font, const QString& text)
 {
-    constexpr qsizetype kMaxTexts = 512;
-    thread_local QHash<QString, QStaticText> cache; // by font key, NUL, text
-    const QString key = font.key() + QChar(0) + text;
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() >= kMaxTexts)
-            cache.clear();
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setPerformanceHint(QStaticText::ModerateCaching);
-        laidOut.prepare(QTransform(), font);
-        it = cache.insert(key, laidOut);
+    thread_local TTextCache cache;
+    if (!cache.lastTexts || !(font == cache.lastFont)) {
+        cache.lastFont = font;
+        cache.lastTexts = &cache.byFont[font.key()];
     }
-    return *it;
+    auto it = cache.lastTexts->find(text);
+    if (it != cache.lastTexts->end())
+        return *it;
+    if (cache.count >= kMaxTexts) {
+        cache.byFont.clear();
+        cache.count = 0;
+        cache.lastTexts = &cache.byFont[font.key()];
+    }
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.setPerformanceHint(QStaticText::ModerateCaching);
+    laidOut.prepare(QTransform(), font);
+    ++cache.count;
+    return *cache.lastTexts->insert(text, laidOut);
 }

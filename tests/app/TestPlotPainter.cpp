@@ -47,6 +47,55 @@ TEST(PlotPainter, ScopeZeroLineAndTraceInTheirColours)
     EXPECT_EQ(Pixel(image, 60, m - 2), clMaroon);
 }
 
+// Traces go to the painter a run of lines at a time; the pixels are those of drawing each line
+// on its own, joints included, and a line of no length still draws nothing.
+TEST(PlotPainter, TracesHaveThePixelsOfTheirLinesDrawnOneByOne)
+{
+    QList<int16_t> a, b;
+    for (int i = 0; i < 128; ++i) {
+        a.append(int16_t((i * 37 % 200 - 100) * 9));
+        b.append(int16_t(i % 2 ? 700 : -700));
+    }
+    TPlotDrawing batched = DrawScope(241, 117, a, b, 1000, 3);
+    TPlotShape line;
+    line.kind = TPlotShape::Kind::Line;
+    line.left = line.right = 20; // no length
+    line.top = line.bottom = 20;
+    line.pen = clRed;
+    batched.shapes.append(line);
+    line.right = 60;
+    line.bottom = 90;
+    line.penWidth = 3;
+    batched.shapes.append(line);
+    line.left = 60; // a joint with the wide line, in another pen
+    line.top = 90;
+    line.right = 100;
+    line.bottom = 10;
+    line.penWidth = 1;
+    batched.shapes.append(line);
+
+    // The same shapes with a rectangle of no pixels after each line, so no two lines form a run.
+    TPlotDrawing oneByOne{batched.width, batched.height, batched.background, {}};
+    TPlotShape nothing;
+    nothing.kind = TPlotShape::Kind::Rect;
+    int lines = 0;
+    for (const TPlotShape& s : batched.shapes) {
+        oneByOne.shapes.append(s);
+        if (s.kind == TPlotShape::Kind::Line) {
+            oneByOne.shapes.append(nothing);
+            ++lines;
+        }
+    }
+    ASSERT_GT(lines, 200);
+    const QImage expected = PlotImage(oneByOne, QFont());
+    const QImage image = PlotImage(batched, QFont());
+    int differ = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            differ += image.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(PlotPainter, PageMarkCircleAndEmptyRectsDrawNothingWrong)
 {
     TPlotDrawing d{50, 40, clDataBackground, {}};
