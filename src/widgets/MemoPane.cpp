@@ -51,17 +51,23 @@ uint32_t TMemoPane::LineColor(int line) const
     return QColorToColorRef(c.charFormat().foreground().color());
 }
 
-void TMemoPane::AppendLine(const QString& text, uint32_t color)
+void TMemoPane::AppendLines(const QList<TMemoLine>& lines, qsizetype first)
 {
-    QTextCharFormat format;
-    format.setForeground(ColorRefToQColor(color));
+    // One edit for all of them: the layout sees one change at the end of the document, and the
+    // cursor's position is worked out once, not after every line.
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
-    if (m_empty)
-        m_empty = false;
-    else
-        c.insertBlock(QTextBlockFormat(), format);
-    c.insertText(text, format);
+    c.beginEditBlock();
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        QTextCharFormat format;
+        format.setForeground(ColorRefToQColor(lines[i].color));
+        if (m_empty)
+            m_empty = false;
+        else
+            c.insertBlock(QTextBlockFormat(), format);
+        c.insertText(MemoLineText(lines[i].text), format);
+    }
+    c.endEditBlock();
 }
 
 void TMemoPane::RemoveAll()
@@ -163,12 +169,11 @@ void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
     // keeps LineLimit() - 1 lines.
     const int keep = limit ? std::max(LineLimit() - 1, 0) : int(lines.size());
     const qsizetype first = std::max<qsizetype>(lines.size() - keep, 0);
-    // No edit block: it would merge the append at the end and the cut at the top into one change
-    // spanning the whole document, which the layout would then redo as a whole.
+    // The append and the cut are separate edits: as one they would be one change spanning the
+    // whole document, which the layout would then redo as a whole.
     if (first > 0 && limit)
         RemoveAll();
-    for (qsizetype i = first; i < lines.size(); ++i)
-        AppendLine(MemoLineText(lines[i].text), lines[i].color);
+    AppendLines(lines, first);
     if (limit)
         CutTo(keep);
     if (atEnd)

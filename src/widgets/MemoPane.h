@@ -59,7 +59,7 @@ public:
     void EndEdit();
 
 private:
-    void AppendLine(const QString& text, uint32_t color);
+    void AppendLines(const QList<TMemoLine>& lines, qsizetype first);
     void CutTo(int keep);
     void RemoveAll();
     // Top of block number n in viewport pixels.
