@@ -90,10 +90,13 @@ void TMemoPane::CutTo(int keep)
     }
     // Only the first blocks are removed; the rest of the document keeps its layout. The cut is
     // selected by position: moving the cursor block by block would lay out every removed block.
+    // As an edit of its own, so the cursor's position is not worked out after each step.
     QTextCursor c(document());
+    c.beginEditBlock();
     c.setPosition(0);
     c.setPosition(document()->findBlockByNumber(count - keep).position(), QTextCursor::KeepAnchor);
     c.removeSelectedText();
+    c.endEditBlock();
     m_edit.removedTop += count - keep;
 }
 
@@ -187,8 +190,10 @@ void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
 void TMemoPane::AppendToLastLine(const QString& text)
 {
     QTextCursor c(document());
+    c.beginEditBlock();
     c.movePosition(QTextCursor::End);
     c.insertText(text, QTextCharFormat());
+    c.endEditBlock();
     m_empty = false;
 }
 
