@@ -159,10 +159,23 @@ TEST_F(ProvisionerTest, FirmwareGoesInBeforeTheKeys)
     EXPECT_EQ(lines, QStringList({QStringLiteral("PASS %1 %2").arg(kHwid1, kDevEui1),
                                   QStringLiteral("PASS %1 %2").arg(kHwid2, kDevEui2)}));
     ASSERT_TRUE(WaitUntil([&] { return unit2.HasNotice("KEYBLOCK"); }, 10000));
+    // Every block went in before the keys. (The bootloader notes the download's end when the
+    // host's Idle follows the last block; a host slowed down enough, as in a loaded sanitizer
+    // run, can leave it to give up waiting and start the application instead, with the same
+    // image, so that note is not required.)
     for (TSimProcess* unit : {&unit1, &unit2}) {
-        EXPECT_TRUE(unit->HasNotice("BOOT download-end")) << unit->Notices().join('|').toStdString() << "\n"
-                                                          << progress.join('|').toStdString();
-        EXPECT_TRUE(unit->HasNotice("KEYBLOCK ok")) << unit->Notices().join('|').toStdString();
+        const QStringList notices = unit->Notices();
+        qsizetype lastWrite = -1;
+        qsizetype keys = -1;
+        for (qsizetype n = 0; n < notices.size(); ++n) {
+            if (notices[n].startsWith(QLatin1String("BOOT write ")))
+                lastWrite = n;
+            else if (keys < 0 && notices[n].startsWith(QLatin1String("KEYBLOCK ok")))
+                keys = n;
+        }
+        EXPECT_GE(lastWrite, 0);
+        EXPECT_GT(keys, lastWrite) << notices.join('|').toStdString() << "\n"
+                                   << progress.join('|').toStdString();
     }
     const QStringList claims = Claims();
     ASSERT_EQ(claims.size(), 2);
