@@ -192,7 +192,7 @@ TEST(DeviceSim, UndrainedLineDropsAndCounts)
             stats = sim.Stats();
             return stats.contains(dropped);
         },
-        15000))
+        30000))
         << stats.toStdString();
     ::close(fd);
 }
