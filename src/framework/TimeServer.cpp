@@ -5,6 +5,8 @@
 #include "framework/KvError.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +19,11 @@ constexpr qint64 kRetryInterval = 60000;    // 1 minute
 constexpr qint64 kMaxDelayMs = 1000;
 constexpr qint64 kMaxSkewMs = 2LL * 86400000;
 constexpr int kStopWaitMs = 2000;
+// The thread looks at the time at least this long after its last look, ...
+constexpr qint64 kCheckMs = 100;
+// ... when the next synchronisation is due, and at the latest this long after its last look
+// (the tick count may jump).
+constexpr qint64 kLongestWaitMs = 1000;
 
 std::atomic<qint64> g_offsetMs{0};
 
@@ -69,8 +76,18 @@ TTimeServer::TTimeServer(const TTimeServerConfig& config) : FHost1(config.host1)
 
 TTimeServer::~TTimeServer()
 {
-    requestInterruption();
+    Stop();
     wait();
+}
+
+void TTimeServer::Stop()
+{
+    requestInterruption();
+    {
+        // Taken once so that a thread between its check and its wait is waiting when woken.
+        std::lock_guard lock(fWakeLock);
+    }
+    fWake.notify_all();
 }
 
 void TTimeServer::Synchronise()
@@ -108,7 +125,12 @@ void TTimeServer::Synchronise()
 void TTimeServer::run()
 {
     while (!isInterruptionRequested()) {
-        QThread::msleep(100);
+        const qint64 left = LastTickCnt + FTmOut - Clock::tickMs();
+        {
+            std::unique_lock lock(fWakeLock);
+            fWake.wait_for(lock, std::chrono::milliseconds(std::clamp(left, kCheckMs, kLongestWaitMs)),
+                           [this] { return isInterruptionRequested(); });
+        }
         if (isInterruptionRequested())
             break;
         const qint64 tick = Clock::tickMs();
@@ -138,7 +160,7 @@ void StopTimeThread()
     std::lock_guard lock(g_threadMutex);
     if (!g_timeServer)
         return;
-    g_timeServer->requestInterruption();
+    g_timeServer->Stop();
     if (!g_timeServer->wait(QDeadlineTimer(kStopWaitMs)))
         (void)g_timeServer.release(); // blocked in a name lookup: the process exit ends it
     g_timeServer.reset();

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // The corrected clock: the local clock (the program's Clock) plus the offset measured by the
 // last valid SNTP exchange, 0 until then. Never waits for the network.
@@ -44,6 +46,8 @@ public:
 
     // One synchronisation with Host1.
     void Synchronise();
+    // Asks the thread to end and wakes it from its wait.
+    void Stop();
 
     bool Valid() const { return fValid; }
     const QString& Host1() const { return FHost1; }
@@ -64,6 +68,10 @@ private:
     TSntpClient IdSNTP;
     bool fValid = false;
     std::atomic<int> FSyncCount{0}; // finished synchronisations, for observers
+    // The thread waits on fWake between its looks at the time; fWakeLock guards only that wait
+    // and is never held with another lock.
+    std::mutex fWakeLock;
+    std::condition_variable fWake;
 };
 
 // Start-up and shutdown steps of the one process-wide time thread. Stopping asks the thread to
