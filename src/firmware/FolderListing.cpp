@@ -11,10 +11,12 @@ QList<TListedFile> ListFirmwareFolder(const QString& map, const QHash<QString, Q
     QList<TListedFile> listed;
     if (map.isEmpty())
         return listed;
-    const QFileInfoList infos =
-        QDir(map).entryInfoList({QStringLiteral("*.ehx")}, QDir::Files, QDir::Unsorted);
-    listed.reserve(infos.size());
+    // The suffix is compared here: a name filter would build its pattern at every listing, and
+    // the folder is listed two or three times a second while the downloader is shown.
+    const QFileInfoList infos = QDir(map).entryInfoList(QDir::Files, QDir::Unsorted);
     for (const QFileInfo& info : infos) {
+        if (!info.fileName().endsWith(QLatin1String(".ehx"), Qt::CaseInsensitive))
+            continue;
         TListedFile file{info.fileName(), info.lastModified(), std::nullopt, QString()};
         const auto it = known.constFind(file.name);
         if (it == known.constEnd() || *it != file.date) {
