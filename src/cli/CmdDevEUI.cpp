@@ -20,6 +20,6 @@ int CmdDevEUI(const QStringList& args, const TCliIo& io)
         dataDir.isEmpty() ? DevEUIFileName()
                           : QDir(QDir(dataDir).absolutePath()).filePath(QStringLiteral("HWID_DevEUI.txt"));
     const uint64_t devEUI = AllocateDevEUI(hwid, fileName);
-    io.PrintLine(QStringLiteral("%1").arg(QString::number(devEUI, 16).toUpper(), 16, QLatin1Char('0')));
+    io.PrintLine(DevEUIText(devEUI));
     return kExitOk;
 }

@@ -437,7 +437,5 @@ void T2907V4monitor::SetDevEUI(int64_t Value)
         std::lock_guard guard(fStateLock);
         FDevEUI = Value;
     }
-    MonMsg(kMsgDevEuiSet,
-           QString::number(static_cast<quint64>(Value), 16).toUpper().rightJustified(16, QLatin1Char('0')),
-           clBlack);
+    MonMsg(kMsgDevEuiSet, DevEUIText(static_cast<uint64_t>(Value)), clBlack);
 }
