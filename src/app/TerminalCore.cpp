@@ -71,7 +71,6 @@ void TTerminalCore::btnDbgClrClick()
 void TTerminalCore::ListChanged(int dataIndex)
 {
     emit valueChanged(dataIndex);
-    emit listChanged(m_values.Count());
 }
 
 void TTerminalCore::ChannelChar(int pane, uint8_t ch)

@@ -91,10 +91,8 @@ public:
     void Reboot();
 
 signals:
-    // After every stored or rejected entry and after Clear, with the number of entries.
-    void listChanged(int count);
-    // Before listChanged: the data index of the entry stored, or -1 when every entry changed
-    // (Clear).
+    // After every stored or rejected entry and after Clear: the data index of the entry stored,
+    // or -1 when every entry changed (Clear).
     void valueChanged(int dataIndex);
     // A plot was drawn again (new blob or new size).
     void plotDrawn(TPlotKind kind, const TPlotDrawing& drawing);

@@ -46,7 +46,8 @@ protected:
         core.Events().SetClientHeight(1000);
         core.Pane(0).text.SetClientHeight(1000);
         core.Pane(1).text.SetClientHeight(1000);
-        QObject::connect(&core, &TTerminalCore::listChanged, [this](int count) { listCounts.append(count); });
+        QObject::connect(&core, &TTerminalCore::valueChanged,
+                         [this](int) { listCounts.append(core.Values().Count()); });
         QObject::connect(&core, &TTerminalCore::valueChanged,
                          [this](int index) { changedEntries.append(index); });
         busHandle = NewMsgBuffer(QString());
