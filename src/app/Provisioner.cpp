@@ -6,6 +6,8 @@
 #include "bus/KVMessageRec.h"
 #include "bus/uKVMessages.h"
 #include "framework/Clock.h"
+#include "framework/HexBytes.h"
+#include "framework/HexBytes.h"
 #include "framework/KvError.h"
 #include "framework/MemoLineText.h"
 #include "keys/KeysToolCore.h"
@@ -13,8 +15,6 @@
 #include "link/DownloadOutcome.h"
 #include "link/T2907V4monitor.h"
 #include "serial/uKVUartX.h"
-
-#include <QRegularExpression>
 
 QString TUnitResult::Line() const
 {
@@ -229,7 +229,7 @@ void TProvisioner::Claim(const QString& hwid, QByteArray& buf)
         TKeysToolCore& keys = m_session.KeysTool();
         m_flags = m_job.Flags.isEmpty() ? keys.Claims().Flags() : m_job.Flags;
         const QString appEui = m_job.AppEui.isEmpty() ? keys.AppEuiText() : m_job.AppEui;
-        if (!QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{16}$")).match(appEui).hasMatch()) {
+        if (!IsHexText(appEui, 16)) {
             Fail(QStringLiteral("Invalid AppEUI: \"%1\" is not 16 hex digits").arg(appEui));
             return;
         }

@@ -36,8 +36,7 @@ QString FlagsArgument(const QString& text)
 
 QString AppEuiArgument(const QString& text)
 {
-    static const QRegularExpression appEui(QStringLiteral("^[0-9A-Fa-f]{16}$"));
-    if (!appEui.match(text).hasMatch())
+    if (!IsHexText(text, 16))
         throw TUsageError{QStringLiteral("--appeui needs 16 hex digits, not \"%1\"").arg(text)};
     return text;
 }

@@ -12,18 +12,6 @@ namespace {
 constexpr QFileDevice::Permissions kOpenToOthers =
     QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
 
-bool IsHexKey128(const QString& text)
-{
-    if (text.size() != 32)
-        return false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString CredentialsPath()
@@ -59,7 +47,7 @@ QByteArray TCredentials::ReadKey128(const TSecret& secret) const
 {
     const QString text = Read(secret).trimmed();
     // Checked before converting, so that no error text carries a digit of the key.
-    if (!IsHexKey128(text))
+    if (!IsHexText(text, 32))
         RaiseError(QStringLiteral("%1 in [%2] of %3 is not 32 hex digits")
                        .arg(QLatin1String(secret.key), QLatin1String(secret.section), m_fileName));
     QByteArray bytes;

@@ -2,6 +2,8 @@
 
 #include "framework/KvError.h"
 
+#include <algorithm>
+
 namespace {
 
 int HexDigit(QChar c)
@@ -15,6 +17,13 @@ int HexDigit(QChar c)
 }
 
 } // namespace
+
+bool IsHexText(const QString& text, qsizetype digits)
+{
+    return text.size() == digits && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return HexDigit(c) >= 0 || (c.unicode() >= 'a' && c.unicode() <= 'f');
+           });
+}
 
 int HexToBytes(const QString& text, QByteArray& bytes)
 {

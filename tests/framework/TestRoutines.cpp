@@ -130,6 +130,16 @@ TEST(HexToBytes, ConvertsPairs)
     EXPECT_THROW(HexToBytes("-1", bytes), KvError);
 }
 
+TEST(IsHexText, ExactlyThatManyDigitsOfEitherCase)
+{
+    EXPECT_TRUE(IsHexText(QStringLiteral("0123456789abcdefABCDEF"), 22));
+    EXPECT_FALSE(IsHexText(QStringLiteral("0123"), 3));
+    EXPECT_FALSE(IsHexText(QStringLiteral("012G"), 4));
+    EXPECT_FALSE(IsHexText(QStringLiteral("012\n"), 4));
+    EXPECT_FALSE(IsHexText(QString::fromUtf8("01\u0663\u0664"), 4)); // digits, but not hex digits
+    EXPECT_TRUE(IsHexText(QString(), 0));
+}
+
 TEST(CleanName, KeepsUpperLettersDigitsUnderscore)
 {
     EXPECT_EQ(CleanName("C:\\Tools\\My Tool"), "CTOOLSMYTOOL");
