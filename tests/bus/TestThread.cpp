@@ -226,8 +226,8 @@ TEST_F(WorkerThread, OnlyRecordsOfItsModuleReachExecMsg)
     EXPECT_FALSE(worker->execMsgs.contains(QStringLiteral("for the windows")));
 }
 
-// Each turn pauses 20 ms unless woken. Woken every turn, the worker takes 40 turns in less time
-// than 40 pauses would last, however slow the machine otherwise is.
+// Each turn pauses unless woken. With a pause of a minute, 40 turns within the bounded wait can
+// only come from the wake-ups, however slow the machine otherwise is.
 TEST_F(WorkerThread, WakeUpCutsThePauseShort)
 {
     constexpr int kTurns = 40;

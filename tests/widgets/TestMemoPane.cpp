@@ -154,8 +154,6 @@ TEST_F(MemoPaneTest, DebugModeCopiesLinesToTheTextLog)
     EXPECT_TRUE(text.contains("\tsecond\r\n"));
 }
 
-} // namespace
-
 // A tick's edits within one bracket: lines cut at the top, the last line grown, new lines
 // appended. On screen (the window's backing store) the pane shows the same pixels as the pane
 // painted afresh, while it fills and while it scrolls, though only a small part of it was
@@ -223,3 +221,5 @@ TEST_F(MemoPaneTest, ScrolledEditsShowWhatAFullPaintShows)
     EXPECT_LT(painted.pixels, kTicks * qint64(view.width()) * view.height() / 3);
     EXPECT_TRUE(shownAsPaintedAfresh()) << "while it scrolls";
 }
+
+} // namespace
