@@ -4,6 +4,7 @@
 #include "framework/MemoLineText.h"
 #include "framework/TxtLog.h"
 #include "widgets/ColorRef.h"
+#include "widgets/MemoPaneLayout.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -14,6 +15,9 @@
 
 TMemoPane::TMemoPane(QWidget* parent) : QPlainTextEdit(parent)
 {
+    auto* text = new QTextDocument(this);
+    text->setDocumentLayout(new TMemoPaneLayout(text));
+    setDocument(text);
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { setAccessibleDescription(name); });
     setReadOnly(true);

@@ -4,6 +4,7 @@
 #include "support/TempProgram.h"
 #include "widgets/MemoPane.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +12,9 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +142,24 @@ TEST_F(MemoPaneTest, AppendingTouchesOnlyTheEndAndTheCutOnlyTheTop)
     }
     EXPECT_EQ(memo.LineText(memo.LineCount() - 1), "new 2");
     EXPECT_EQ(memo.LineCount(), 20);
+}
+
+// Lines that stay after a cut keep their layout: only the new first line is laid out again, so
+// a full pane lays out each line about once instead of again at every cut below it.
+TEST_F(MemoPaneTest, TheCutLeavesTheLayoutOfTheLinesThatStay)
+{
+    memo.SetLimitHeight(300);
+    for (int i = 0; i < 20; ++i)
+        memo.AddMemoLine(QStringLiteral("a line of some length, number %1").arg(i), clRed);
+    QAbstractTextDocumentLayout* layout = memo.document()->documentLayout();
+    for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
+        layout->blockBoundingRect(b);
+    memo.AddMemoLines({{"new 1", clBlue}, {"new 2", clBlue}, {"new 3", clBlue}, {"new 4", clBlue}});
+    ASSERT_EQ(memo.LineCount(), 20);
+    ASSERT_EQ(memo.LineText(0), "a line of some length, number 4");
+    // Blocks 1 .. 14 were neither cut nor appended to.
+    for (int n = 1; n < memo.LineCount() - 5; ++n)
+        EXPECT_GT(memo.document()->findBlockByNumber(n).layout()->lineCount(), 0) << "line " << n;
 }
 
 TEST_F(MemoPaneTest, DebugModeCopiesLinesToTheTextLog)
