@@ -57,11 +57,12 @@ void TPaneMirror::Sync()
         m_view.TrimTo(kept);
         m_shown.remove(0, drop);
         const QString& last = lines[kept - 1].text;
+        QString tail;
         if (last.size() > m_shown.last().size()) {
-            m_view.AppendToLastLine(last.mid(m_shown.last().size()));
+            tail = last.mid(m_shown.last().size());
             m_shown.last() = last;
         }
-        ShowFrom(kept);
+        ShowFrom(kept, tail);
         return;
     }
     Rewrite();
@@ -74,7 +75,7 @@ void TPaneMirror::Rewrite()
     ShowFrom(0);
 }
 
-void TPaneMirror::ShowFrom(int first)
+void TPaneMirror::ShowFrom(int first, const QString& tail)
 {
     const QList<TPaneLine>& lines = m_core.Lines();
     QList<TMemoLine> add;
@@ -82,6 +83,5 @@ void TPaneMirror::ShowFrom(int first)
         add.append(TMemoLine{lines[i].text, lines[i].color.value_or(clBlack)});
         m_shown.append(lines[i].text);
     }
-    if (!add.isEmpty())
-        m_view.AddMemoLines(add, false);
+    m_view.AddMemoLines(add, false, tail);
 }

@@ -26,7 +26,8 @@ protected:
 
 private:
     void Rewrite();
-    void ShowFrom(int first);
+    // Grows the last shown line by tail and shows the core's lines from first on, as one edit.
+    void ShowFrom(int first, const QString& tail = QString());
 
     TPaneText& m_core;
     TMemoPane& m_view;

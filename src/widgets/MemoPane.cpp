@@ -55,13 +55,17 @@ uint32_t TMemoPane::LineColor(int line) const
     return QColorToColorRef(c.charFormat().foreground().color());
 }
 
-void TMemoPane::AppendLines(const QList<TMemoLine>& lines, qsizetype first)
+void TMemoPane::AppendLines(const QString& tail, const QList<TMemoLine>& lines, qsizetype first)
 {
     // One edit for all of them: the layout sees one change at the end of the document, and the
     // cursor's position is worked out once, not after every line.
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
     c.beginEditBlock();
+    if (!tail.isEmpty()) {
+        c.insertText(tail, QTextCharFormat());
+        m_empty = false;
+    }
     for (qsizetype i = first; i < lines.size(); ++i) {
         QTextCharFormat format;
         format.setForeground(ColorRefToQColor(lines[i].color));
@@ -166,9 +170,9 @@ void TMemoPane::AddMemoLine(const QString& text, uint32_t color, bool limit, boo
         repaint();
 }
 
-void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
+void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit, const QString& tail)
 {
-    if (lines.isEmpty())
+    if (lines.isEmpty() && tail.isEmpty())
         return;
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
@@ -178,9 +182,10 @@ void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
     const qsizetype first = std::max<qsizetype>(lines.size() - keep, 0);
     // The append and the cut are separate edits: as one they would be one change spanning the
     // whole document, which the layout would then redo as a whole.
-    if (first > 0 && limit)
+    const bool cutAll = first > 0 && limit;
+    if (cutAll)
         RemoveAll();
-    AppendLines(lines, first);
+    AppendLines(cutAll ? QString() : tail, lines, first);
     if (limit)
         CutTo(keep);
     if (atEnd)
@@ -193,12 +198,7 @@ void TMemoPane::AddMemoLines(const QList<TMemoLine>& lines, bool limit)
 
 void TMemoPane::AppendToLastLine(const QString& text)
 {
-    QTextCursor c(document());
-    c.beginEditBlock();
-    c.movePosition(QTextCursor::End);
-    c.insertText(text, QTextCharFormat());
-    c.endEditBlock();
-    m_empty = false;
+    AppendLines(text, {}, 0);
 }
 
 void TMemoPane::TrimTo(int maxLines)

@@ -30,7 +30,8 @@ public:
     // after the line is shown (KvError).
     void AddMemoLine(const QString& text, uint32_t color, bool limit = true, bool refresh = false);
     // The same for many lines at once (one timer tick's worth), with one cut and one repaint.
-    void AddMemoLines(const QList<TMemoLine>& lines, bool limit = true);
+    // A tail first grows the last line (as AppendToLastLine), in the same edit as the new lines.
+    void AddMemoLines(const QList<TMemoLine>& lines, bool limit = true, const QString& tail = QString());
 
     // Appends text to the last line in the pane's text colour (no new line).
     void AppendToLastLine(const QString& text);
@@ -59,7 +60,7 @@ public:
     void EndEdit();
 
 private:
-    void AppendLines(const QList<TMemoLine>& lines, qsizetype first);
+    void AppendLines(const QString& tail, const QList<TMemoLine>& lines, qsizetype first);
     void CutTo(int keep);
     void RemoveAll();
     // Top of block number n in viewport pixels.
