@@ -14,7 +14,11 @@ void ReplaceFirst(QString& text, QLatin1String what, const QString& with)
 
 QString TwoDigits(int value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    if (value < 0 || value > 99)
+        return QString::number(value);
+    // Built from its two characters: a pane stamps every line with a time.
+    const QChar digits[2] = {QChar(u'0' + value / 10), QChar(u'0' + value % 10)};
+    return QString(digits, 2);
 }
 
 } // namespace
@@ -48,7 +52,9 @@ QString TimeToText(const QString& pattern, const QDateTime& instant)
     ReplaceFirst(text, QLatin1String("hh"), TwoDigits(time.hour()));
     ReplaceFirst(text, QLatin1String("mm"), TwoDigits(time.minute()));
     ReplaceFirst(text, QLatin1String("ss"), TwoDigits(time.second()));
-    ReplaceFirst(text, QLatin1String("mmm"), QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')));
+    if (text.contains(QLatin1String("mmm"), Qt::CaseInsensitive))
+        ReplaceFirst(text, QLatin1String("mmm"),
+                     QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')));
     return text;
 }
 
