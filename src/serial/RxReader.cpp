@@ -10,9 +10,9 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 
 // How long the thread lets the system's queue gather bytes while its consumer reads in batches
-// of its own. Well below what the system queues (at 1,000,000 baud 2,000 bytes come in this time;
+// of its own. Well below what the system queues (at 1,000,000 baud 4,000 bytes come in this time;
 // a tty's buffers take 64 KiB) and well below the window's 100 ms receive timer.
-constexpr auto kGather = std::chrono::milliseconds(20);
+constexpr auto kGather = std::chrono::milliseconds(40);
 // A read that brought this much found the system's queue well filled: the line delivers faster
 // than a pause would help, so the thread reads on at once.
 constexpr qint64 kGatheredEnough = 2048;
