@@ -7,7 +7,6 @@
 #include "bus/uKVMessages.h"
 #include "framework/Clock.h"
 #include "framework/HexBytes.h"
-#include "framework/HexBytes.h"
 #include "framework/KvError.h"
 #include "framework/MemoLineText.h"
 #include "keys/KeysToolCore.h"
