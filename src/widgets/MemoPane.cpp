@@ -65,6 +65,7 @@ void TMemoPane::AppendLines(const QString& tail, const QList<TMemoLine>& lines, 
     if (!tail.isEmpty()) {
         c.insertText(tail, QTextCharFormat());
         m_empty = false;
+        m_edit.grown = true;
     }
     for (qsizetype i = first; i < lines.size(); ++i) {
         QTextCharFormat format;
@@ -124,7 +125,10 @@ void TMemoPane::BeginEdit()
         return;
     m_edit.anchor = document()->blockCount() - 1;
     m_edit.anchorTop = BlockTop(m_edit.anchor);
+    m_edit.anchorBottom = m_edit.anchorTop + blockBoundingRect(document()->lastBlock()).height();
+    m_edit.textTop = BlockTop(0);
     m_edit.removedTop = 0;
+    m_edit.grown = false;
     m_edit.rewritten = false;
     m_edit.horizontal = horizontalScrollBar()->value();
     view->setAttribute(Qt::WA_UpdatesDisabled, true);
@@ -145,19 +149,29 @@ void TMemoPane::EndEdit()
     // Every line that stayed moved as far as the old last line did.
     const qreal anchorTop = BlockTop(anchor);
     const int dy = qRound(anchorTop - m_edit.anchorTop);
-    if (dy != 0)
-        view->scroll(0, dy);
     const int width = view->width();
     const int height = view->height();
-    // What lies above the first line (the cut lines' pixels moved into the top margin) ...
+    // Text moving up (lines cut at the top) scrolls only the band from the first line to the
+    // bottom of the old last line; the pixels of the cut lines leave it at its top, and what
+    // lay below it, the background, stays. Text moving down scrolls the whole view.
+    const int bandTop = dy < 0 ? std::clamp(int(std::ceil(m_edit.textTop)), 0, height) : 0;
+    const int bandBottom =
+        dy < 0 ? std::clamp(int(std::floor(m_edit.anchorBottom)), bandTop, height) : height;
+    if (dy != 0 && bandTop < bandBottom)
+        view->scroll(0, dy, QRect(0, bandTop, width, bandBottom - bandTop));
+    // What lies above the first line and was not there before (the cut lines' pixels moved into
+    // the top margin) ...
     const int firstTop = std::clamp(int(BlockTop(0)), 0, height);
-    if (firstTop > 0)
+    if (dy != 0 && firstTop > bandTop)
         view->update(0, 0, width, firstTop);
-    // ... and the old last line (it may have grown) and the new lines. Below them lies what lay
-    // below the old last line, the background, unless the text moved down.
+    // ... and the old last line if it grew, and the new lines. Below them lies what lay below
+    // the old last line, the background, unless the text moved down.
     const QTextBlock last = document()->lastBlock();
     const qreal lastBottom = BlockTop(last.blockNumber()) + blockBoundingRect(last).height();
-    const int from = std::clamp(int(std::floor(anchorTop)), 0, height);
+    const qreal changedTop =
+        m_edit.grown ? anchorTop
+                     : anchorTop + blockBoundingRect(document()->findBlockByNumber(anchor)).height();
+    const int from = std::clamp(int(std::floor(changedTop)), 0, height);
     const int to = dy > 0 ? height : std::clamp(int(std::ceil(lastBottom)), from, height);
     if (from < to)
         view->update(0, from, width, to - from);

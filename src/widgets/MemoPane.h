@@ -52,10 +52,11 @@ public:
     // Brackets one tick's edits (cuts at the top, a grown last line, appended lines). A pane
     // that keeps a screenful scrolls at every new line; QPlainTextEdit would paint all of it
     // again. Within the bracket the viewport takes no repaint requests; at its end the lines that
-    // stayed are moved on screen by a scroll of the pixels already there, and only the grown last
-    // line, the new lines and what the cut left uncovered are painted. A pane with the focus or a
-    // selection (a caret or highlight would move with the text) and a pane whose view moved
-    // sideways or was rewritten are painted whole, as before.
+    // stayed are moved on screen by a scroll of the pixels already there (only the text's band:
+    // the margin above it and the empty rows below it stay as they are), and only the last line
+    // if it grew, the new lines and what the cut left uncovered are painted. A pane with the
+    // focus or a selection (a caret or highlight would move with the text) and a pane whose view
+    // moved sideways or was rewritten are painted whole, as before.
     void BeginEdit();
     void EndEdit();
 
@@ -76,7 +77,10 @@ private:
         bool scroll = false;    // the lines that stay are scrolled, not painted again
         int anchor = -1;        // number of the last block before the edit
         qreal anchorTop = 0;    // its top in viewport pixels before the edit
+        qreal anchorBottom = 0; // and its bottom
+        qreal textTop = 0;      // top of the first block in viewport pixels before the edit
         int removedTop = 0;     // blocks cut at the top since
+        bool grown = false;     // text was appended to the last line since
         bool rewritten = false; // the whole text was removed since
         int horizontal = 0;     // horizontal scroll bar value before the edit
     } m_edit;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
@@ -194,9 +195,10 @@ TEST_F(MemoPaneTest, ScrolledEditsShowWhatAFullPaintShows)
     struct TPaintedPixels : QObject
     {
         qint64 pixels = 0;
+        bool grabbing = false; // the paints of a grab are not the pane's
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint)
+            if (event->type() == QEvent::Paint && !grabbing)
                 for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
                     pixels += qint64(r.width()) * r.height();
             return false;
@@ -215,6 +217,7 @@ TEST_F(MemoPaneTest, ScrolledEditsShowWhatAFullPaintShows)
         pane->AddMemoLines(lines);
     };
     const auto shownAsPaintedAfresh = [&] {
+        const QScopedValueRollback grabbing(painted.grabbing, true);
         const QImage shown = window.screen()
                                  ->grabWindow(window.winId())
                                  .toImage()
@@ -232,15 +235,18 @@ TEST_F(MemoPaneTest, ScrolledEditsShowWhatAFullPaintShows)
     }
     ASSERT_EQ(pane->LineCount(), pane->LineLimit() - 1);
 
+    // While it scrolls, a tick paints no more than its new lines and the line that grew: 1.5 new
+    // lines and a third of a grown line on average here. Neither the lines that stayed nor the
+    // empty rows below the text nor the margin above it are painted again.
     painted.pixels = 0;
-    constexpr int kTicks = 10;
+    constexpr int kTicks = 12;
     for (int t = 0; t < kTicks; ++t) {
         tick(1 + t % 2, t % 3 == 0);
         QApplication::processEvents();
+        EXPECT_TRUE(shownAsPaintedAfresh()) << "while it scrolls, tick " << t;
     }
-    const QSize view = pane->viewport()->size();
-    EXPECT_LT(painted.pixels, kTicks * qint64(view.width()) * view.height() / 3);
-    EXPECT_TRUE(shownAsPaintedAfresh()) << "while it scrolls";
+    const int lineHeight = pane->fontMetrics().lineSpacing();
+    EXPECT_LE(painted.pixels, kTicks * qint64(pane->viewport()->width()) * (2 * lineHeight + 2));
 }
 
 } // namespace
