@@ -8,8 +8,9 @@
 //   receive overflow that the Events pane showed meanwhile (watched as the pane's text changes,
 //   since the pane keeps only its last lines), written to $KV_PROBE_OUT followed by "end".
 // - with $KV_PROBE_PAINTS set, how often each widget was painted and how many pixels those paints
-//   covered, in the dump as "paints <class>/<objectName> <count> <pixels>" (this watch costs time
-//   itself, so the CPU figures of such a run are not the tool's).
+//   covered, in the dump as "paints <class>/<objectName> <count> <pixels> <width>x<height>" (the
+//   widget's size at its last paint; this watch costs time itself, so the CPU figures of such a
+//   run are not the tool's).
 // The event filter that waits for the first paint removes itself then, so the probe costs
 // nothing while the tool runs.
 
@@ -92,6 +93,7 @@ struct TPaints
 {
     qint64 count = 0;
     qint64 pixels = 0;
+    QSize size; // the widget's size at its last paint
 };
 QMap<QByteArray, TPaints> g_paints; // by "<class>/<objectName>" of the painted widget
 
@@ -109,6 +111,7 @@ public:
             TPaints& p =
                 g_paints[QByteArray(w->metaObject()->className()) + '/' + named->objectName().toUtf8()];
             ++p.count;
+            p.size = w->size();
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
                 p.pixels += qint64(r.width()) * r.height();
         }
@@ -121,7 +124,8 @@ void Dump()
     QByteArray out = g_paint;
     for (auto it = g_paints.cbegin(); it != g_paints.cend(); ++it)
         out += "paints " + it.key() + ' ' + QByteArray::number(it->count) + ' ' +
-               QByteArray::number(it->pixels) + '\n';
+               QByteArray::number(it->pixels) + ' ' + QByteArray::number(it->size.width()) + 'x' +
+               QByteArray::number(it->size.height()) + '\n';
     if (QWidget* list = Named(QStringLiteral("KVListBox1"))) {
         if (auto* view = list->findChild<QTableView*>()) {
             const QAbstractItemModel* m = view->model();
