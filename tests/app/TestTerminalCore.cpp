@@ -46,10 +46,10 @@ protected:
         core.Events().SetClientHeight(1000);
         core.Pane(0).text.SetClientHeight(1000);
         core.Pane(1).text.SetClientHeight(1000);
-        QObject::connect(&core, &TTerminalCore::valueChanged,
-                         [this](int) { listCounts.append(core.Values().Count()); });
-        QObject::connect(&core, &TTerminalCore::valueChanged,
-                         [this](int index) { changedEntries.append(index); });
+        QObject::connect(&core, &TTerminalCore::valueChanged, [this](int index) {
+            changedEntries.append(index);
+            listCounts.append(core.Values().Count());
+        });
         busHandle = NewMsgBuffer(QString());
     }
     ~TerminalCoreTest() override { FreeMsgBuffer(busHandle); }
